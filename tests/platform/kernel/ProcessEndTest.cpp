@@ -1,0 +1,61 @@
+#include "platform/kernel/ProcessEnd.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+using Platform::Kernel::endProcessNow;
+using Platform::Kernel::watchTerminationSignals;
+
+// Each case runs in a child process of its own: the watcher is once per process. The main
+// thread then sleeps for good, as a program whose shutdown hangs would.
+TEST(TerminationSignalsDeathTest, ASignalAsksOnceAndTheWatcherEndsWhatDoesNotEnd) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The request itself ends the process: what a shutdown in order looks like.
+    EXPECT_EXIT(
+        {
+            watchTerminationSignals([] { endProcessNow(0); }, 5000);
+            ::kill(::getpid(), SIGTERM);
+            for (;;) ::pause();
+        },
+        ::testing::ExitedWithCode(0), "Signal 15 \\(Terminated\\): ending the program");
+    // The request is made, but nothing ends: the watcher ends the process after the grace time.
+    EXPECT_EXIT(
+        {
+            watchTerminationSignals([] { std::fputs("asked to stop\n", stderr); }, 300);
+            ::kill(::getpid(), SIGINT);
+            for (;;) ::pause();
+        },
+        ::testing::ExitedWithCode(1), "asked to stop\n.*did not end within 300 ms of the signal");
+    // A second signal does not wait for the grace time.
+    EXPECT_EXIT(
+        {
+            ::alarm(20);
+            watchTerminationSignals([] { ::kill(::getpid(), SIGTERM); }, 600000);
+            ::kill(::getpid(), SIGTERM);
+            for (;;) ::pause();
+        },
+        ::testing::ExitedWithCode(1), "Signal 15 \\(Terminated\\) again: ending the program at once");
+}
+
+TEST(TerminationSignalsDeathTest, EndingNowFlushesWhatWasWrittenAndSkipsExitHandlers) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static char buffer[256];
+            std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
+            std::atexit([] { std::fputs("exit handler ran\n", stderr); });
+            std::fputs("buffered line", stderr);
+            endProcessNow(3);
+        },
+        ::testing::ExitedWithCode(3), "^buffered line$");
+}
+
+}  // namespace
