@@ -1,0 +1,40 @@
+#pragma once
+// The body of the common save "c000.bin": the global flags, integers and floats, the rankings,
+// the money, the equipment, the identification table, the player with his items, the storage
+// and the scene settings, in this order.
+#include <cstdint>
+
+namespace Orvex::Serialization {
+class OxSerializer;
+}
+
+namespace Fenwarrow {
+
+class CGameDataManager;
+class CSettingDataManager;
+class IGameContext;
+
+class CGameSerializer {
+public:
+    // Global integer 17 records the scene in which a save was written.
+    static constexpr int32_t kSavedSceneInt = 17;
+
+    // The context must have a game data manager; both must outlive the serializer.
+    CGameSerializer(IGameContext& game, CSettingDataManager& settings, int32_t currentSceneId);
+    virtual ~CGameSerializer() = default;
+
+    // Writes the whole body; false when the player or an item cannot be written.
+    bool serialize(Orvex::Serialization::OxSerializer& serializer);
+    // Resets the game data and reads the body into it. On any failure the game data is reset
+    // once more, so nothing of a damaged file stays in play, and the settings keep their values.
+    bool deserialize(Orvex::Serialization::OxSerializer& serializer);
+
+private:
+    bool readBody(Orvex::Serialization::OxSerializer& serializer, CGameDataManager& data);
+
+    IGameContext& game_;
+    CSettingDataManager& settings_;
+    int32_t currentSceneId_;
+};
+
+}  // namespace Fenwarrow
