@@ -314,6 +314,7 @@ void CGeneralWindow::drawList() {
     const float top = drawTitle();
     const float grey = focused ? 1.0f : 0.55f;
     const float barColour[4] = {grey, grey, grey, cursorAlpha_};
+    const float textOffset = rowTextOffset();
     int32_t row = 0;
     for (const std::shared_ptr<CListItem>& item : items_) {
         const float rowTop = top + kRowHeight * static_cast<float>(row);
@@ -323,7 +324,7 @@ void CGeneralWindow::drawList() {
         }
         if (item) {
             fontRenderer_->penX = x + 36.0f;
-            fontRenderer_->penY = rowTop + rowTextOffset();
+            fontRenderer_->penY = rowTop + textOffset;
             fontRenderer_->drawText(item->text, params_);
         }
         ++row;

@@ -165,6 +165,30 @@ TEST_F(ContentArchiveTest, PlayerSetupStaysOffFloorAndGameData) {
                     "assert(ended == 2, 'each command ends the turn')\n"));
 }
 
+// Equipping is told once, by the item menu's host, the only one with the floor; the hosts that
+// dress the player again on every floor and after a load draw the look and tell nothing.
+TEST_F(ContentArchiveTest, EquippingIsToldOnlyWhereTheFloorIsAtHand) {
+    lua_State* attach = loadChunk("Script/Item/Action/Attach.lua.lcd", false);
+    ASSERT_NE(attach, nullptr);
+    ASSERT_TRUE(run(attach, "Lua = { require = function() return { PLAYER_NAME = '旅人' } end }\n"));
+    ASSERT_TRUE(call(attach, 0, "Attach.lua main chunk"));
+    ASSERT_TRUE(
+        run(attach,
+            "logged = {}\n"
+            "Item = { getDisplayName = function() return '銅の剣' end, getItemType = function() return 2 end }\n"
+            "Dungeon = { addLogMessage = function(text) logged[#logged + 1] = text end }\n"
+            "attach({}, {})\n"
+            "assert(#logged == 1 and logged[1] == '<0:COLOR>旅人</COLOR>は銅の剣を装備した。',\n"
+            "  'the menu tells the equipping: ' .. tostring(logged[1]))\n"
+            "Dungeon = nil\n"
+            "local drawn = 0\n"
+            "Actor = { getWeaponAnimation = function() return {} end }\n"
+            "MossbellLib = setmetatable({}, { __index = function() return function() drawn = drawn + 1 end end })\n"
+            "attach({}, {})\n"
+            "assert(#logged == 1, 'dressing the player again tells nothing')\n"
+            "assert(drawn > 0, 'dressing the player draws the look')\n"));
+}
+
 // The enemies' AI on stand-in modules: it attacks a neighbour, chases a player in sight around
 // a blocked cell, wanders otherwise, and ends the turn on every path.
 TEST_F(ContentArchiveTest, EnemyAIAttacksChasesOrWandersAndAlwaysEndsTheTurn) {

@@ -22,6 +22,7 @@ struct DemoDive {
     std::string keys;
     int floor1 = 0;        // the first floor is up, nothing has moved
     int floor2 = 0;        // the second floor is up
+    int shopAsked = 0;     // the shopkeeper asks before buying the sword put down
     int shopSold = 0;      // the sword put down in the shop and sold to the shopkeeper
     int shopBought = 0;    // a tag taken from the goods and paid for
     int robbery = 0;       // out of the shop owing for a shield: the robber story
@@ -80,13 +81,15 @@ inline DemoDive demoDive() {
     // Through the first room's gate, down the corridor and up into the shop.
     keys.walk("Right", 6).walk("Down", 4).step("Right", 5).step("Up", 3);
     // The sword put down inside the entrance and sold: the menu's items, the sword, "置く"; then
-    // a word with the shopkeeper on the left.
+    // a word with the shopkeeper on the left, who asks first: "はい".
     keys.menu("S").menu("Z").menu("Z").menu("Down").menu("Down").menu("Z").wait(60);
     keys.face("Left").menu("Z").wait(60);
+    dive.shopAsked = keys.read();
+    keys.menu("Z").wait(60);
     dive.shopSold = keys.read();
     // The tag from the goods, paid for from beside the shopkeeper (the sword, sold, lies where
-    // the player stood).
-    keys.step("Up", 2).step("Left").step("Down").face("Down").menu("Z").wait(60);
+    // the player stood): "はい" again.
+    keys.step("Up", 2).step("Left").step("Down").face("Down").menu("Z").wait(60).menu("Z").wait(60);
     dive.shopBought = keys.read();
     // The shield, carried out unpaid with the sword: the robber story, its lines read on.
     keys.step("Up", 2).step("Right").step("Down", 4).wait(120);

@@ -72,15 +72,17 @@ protected:
 
 }  // namespace
 
-// Sells the sword found on the first floor and buys a tag in the shop, walks out owing for more
-// (the robber story), enters the monster house, takes the last stairs to the story and the
-// result, keeps the replay and reaches the world map: each stage as its reference shows it, the
-// run's state on the debug output, and the common save and the replay written.
+// Sells the sword found on the first floor and buys a tag in the shop, each when the shopkeeper
+// has asked, walks out owing for more (the robber story), enters the monster house, takes the
+// last stairs to the story and the result, keeps the replay and reaches the world map: each stage
+// as its reference shows it, the run's state on the debug output, and the common save and the
+// replay written.
 TEST_F(DemoDive, PlaysTheDemoDungeonFromTheTitleToTheWorldMap) {
     const SmokeTest::DemoDive dive = SmokeTest::demoDive();
     const Region log{40, 460, 600, 90};
     const Region story{40, 460, 720, 70};
     const std::vector<Stage> stages = {
+        {"dive_shop_asked.png", {20, 260, 760, 330}, dive.shopAsked - 40, dive.shopAsked},
         {"dive_shop_sold.png", log, dive.shopSold, dive.shopBought},
         {"dive_shop_bought.png", log, dive.shopBought - 100, dive.robbery},
         {"dive_robbery.png", story, dive.robbery - 150, dive.robbery + 120},

@@ -153,10 +153,13 @@ private:
         }
     }
 
-    // A window frame: an edge band with a lighter inner line, rounded outer corners and a
-    // translucent body.
-    // A rounded frame: edge width, edge colour, fill colour and, optionally, a clear margin
-    // around it (0 by default) that sets the edge in from the picture's border.
+    // A window frame cut into nine cells: an edge band with a lighter inner line, rounded outer
+    // corners and a translucent body. Arguments: edge width, edge colour, fill colour and,
+    // optionally, a clear margin around it (0 by default) that sets the edge in from the
+    // picture's border.
+    // A window stretches the centre cell from a quarter of a cell in and lays the edge and corner
+    // cells over it, so those carry only their outer quarter: body painted deeper in them would
+    // be drawn twice, a darker box inside every window.
     void frame() {
         needArguments(recipe_, 3, true);
         if (recipe_.arguments.size() > 4) {
@@ -168,8 +171,20 @@ private:
         const double inset =
             recipe_.arguments.size() > 3 ? parseNumber(recipe_.arguments[3], recipe_.origin, 0, 32) : 0.0;
         const double w = canvas_.width, h = canvas_.height, radius = edgeWidth * 2.0;
+        const uint32_t cellWidth = canvas_.width / 3, cellHeight = canvas_.height / 3;
+        const uint32_t ringWidth = cellWidth / 4, ringHeight = cellHeight / 4;
+        auto underCentre = [&](uint32_t x, uint32_t y) {
+            const bool centreCell = x >= cellWidth && x < 2 * cellWidth && y >= cellHeight && y < 2 * cellHeight;
+            const bool inside =
+                x >= ringWidth && x < canvas_.width - ringWidth && y >= ringHeight && y < canvas_.height - ringHeight;
+            return inside && !centreCell;
+        };
         for (uint32_t y = 0; y < canvas_.height; ++y) {
             for (uint32_t x = 0; x < canvas_.width; ++x) {
+                if (underCentre(x, y)) {
+                    set(x, y, 0);
+                    continue;
+                }
                 const double d = roundedRectDistance(x + 0.5, y + 0.5, inset, inset, w - inset, h - inset, radius);
                 uint32_t colour = 0;
                 if (d <= -double(edgeWidth)) {

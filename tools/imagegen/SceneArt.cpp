@@ -305,7 +305,9 @@ void paintMeltdown(Raster& r) {
 }
 
 // The loading picture of a floor: a corridor leading away, lit by two torches.
-void paintCorridor(Raster& r, uint32_t stone, uint32_t light) {
+// A stone corridor lit by two torches, running away from the viewer. Its far end is dark, or
+// with `daylight` the way out: a bright opening whose light spills on the stones near it.
+void paintCorridor(Raster& r, uint32_t stone, uint32_t light, bool daylight = false) {
     const int w = int(r.width()), h = int(r.height());
     const double cx = w / 2.0, cy = h * 0.46;
     for (int y = 0; y < h; ++y) {
@@ -321,7 +323,12 @@ void paintCorridor(Raster& r, uint32_t stone, uint32_t light) {
             k *= 0.85 + 0.3 * fractal(x, y, 12, 2);
             uint32_t c = shade(stone, k);
             if (!side && dy > 0) c = shade(mix(stone, 0xFF403020, 0.5), k);  // the floor
-            if (edge < 0.14) c = 0xFF050408;
+            if (daylight) {
+                c = mix(c, 0xFFFFF4D8, std::clamp(0.6 - 2.2 * (edge - 0.14), 0.0, 0.6));
+                if (edge < 0.14) c = mix(0xFFFFFFF0, 0xFFB8DCF8, std::clamp(-dy * 5.0, 0.0, 1.0));
+            } else if (edge < 0.14) {
+                c = 0xFF050408;
+            }
             r.put(x, y, c);
         }
     }
@@ -514,7 +521,7 @@ void paintLogo(Raster& r) {
 
 bool isPicture(const std::string& name) {
     return name == "title" || name == "worldmap" || name == "room" || name == "face" || name == "meltdown" ||
-           name == "cave" || name == "tower" || name == "logo";
+           name == "cave" || name == "cave-exit" || name == "tower" || name == "logo";
 }
 
 void paintPicture(Canvas& canvas, const std::string& name) {
@@ -531,6 +538,8 @@ void paintPicture(Canvas& canvas, const std::string& name) {
         paintMeltdown(r);
     else if (name == "cave")
         paintCorridor(r, 0xFF8A8070, 0xFFFFA040);
+    else if (name == "cave-exit")
+        paintCorridor(r, 0xFF8A8070, 0xFFFFA040, true);
     else if (name == "tower")
         paintCorridor(r, 0xFF8A6070, 0xFFFF4040);
     else if (name == "logo")

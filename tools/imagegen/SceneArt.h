@@ -28,7 +28,8 @@ void paintArrows(Canvas& canvas, int directions);
 void paintGauge(Canvas& canvas);
 // The pot an actor hides in, in the top-left cell of a 128 chip.
 void paintHollow(Canvas& canvas);
-// Full pictures: "title", "worldmap", "room", "face", "meltdown", "cave", "tower".
+// Full pictures: "title", "worldmap", "room", "face", "meltdown", "cave", "cave-exit",
+// "tower".
 bool isPicture(const std::string& name);
 void paintPicture(Canvas& canvas, const std::string& name);
 

@@ -2,22 +2,30 @@
 -- runs as a coroutine that shares these globals; the ADV_* functions below are its commands and
 -- yield whenever the story has to wait.
 
+local KEY = Lua.require("Script.Lib.Common").KEY
+
 -- Read and written by the game: keywait, status (2 while the story runs), skip_effect.
 current_scene = { keywait = 0, status = 0 }
 function current_scene.skip_effect(_)
   -- The game passes something here; nothing to cut short in this system.
 end
 
--- Which story to tell: global int 100 (0 is the robber's), set by whoever opens the dialogue.
+-- Which story to tell: global int 100, set by whoever opens the dialogue and used up here, so
+-- that the floor's own dialogue, the robber's, finds its 0. The stories told over a floor show
+-- it through; the others have their own picture.
 local kStoryInt = 100
 local stories = {
-  [0] = "Actor/NonPlayer/VNDR/Event/Robber.lua",
-  [1] = "Script/ADV/Story/Intro.lua",
-  [2] = "Script/ADV/test.lua",
+  [0] = { "Actor/NonPlayer/VNDR/Event/Robber.lua", false },
+  [1] = { "Script/ADV/Story/Intro.lua", true },
+  [2] = { "Script/ADV/test.lua", true },
+  [3] = { "Actor/NonPlayer/VNDR/Event/Settle.lua", false },
 }
 
 local window = nil
+local choice = nil      -- the list of a question's answers
+local choosing = false
 local background = nil
+local showBackground = true
 local face = nil
 local faceShown = false
 local started = false
@@ -33,6 +41,27 @@ function ADV_say(text)
   end
   pending = { 3, 0.2, false }
   coroutine.yield()
+end
+
+-- Asks the question over a list of answers and returns the index of the one chosen (from 0).
+-- The decide key chooses; the cancel key chooses the last answer, the "no" of a question.
+function ADV_choose(question, answers)
+  if window ~= nil then
+    GeneralWindow.setText(window, question)
+  end
+  if choice == nil then
+    return #answers - 1
+  end
+  GeneralWindow.clearListItem(choice)
+  for _, answer in ipairs(answers) do
+    GeneralWindow.addListItem(choice, answer)
+  end
+  GeneralWindow.setWindowSize(choice, 200, 60 + 40 * #answers)
+  GeneralWindow.setLocation(choice, 560, 350 - 40 * #answers)
+  GeneralWindow.setSelectItemIndex(choice, 0)
+  choosing = true
+  coroutine.yield()
+  return GeneralWindow.getSelectedItemIndex(choice)
 end
 
 -- Waits the time without a key.
@@ -61,8 +90,27 @@ function setup(context1, context2)
     GeneralWindow.setLocation(window, 20, 420)
     GeneralWindow.setText(window, "")
   end
+  choice = GeneralWindow.newWindow("Default")
+  if choice ~= nil then
+    GeneralWindow.setWindowMode(choice, 1)
+    GeneralWindow.setShowTitle(choice, false)
+  end
   background = Graphics.createTextureFromFile("ADV/bg.png")
   face = Graphics.createTextureFromFile("ADV/face.png")
+end
+
+-- While a question is asked the game holds the story (a wait of no time, renewed every frame,
+-- so that neither its key wait nor its fast-forward goes on); an answer resumes it at once.
+local function updateChoice(dt)
+  GeneralWindow.update(choice, dt)
+  local keys = InputSystem.getVirtualKey()
+  if InputSystem.isPush(keys, KEY.CANCEL) then
+    GeneralWindow.setSelectItemIndex(choice, GeneralWindow.getListItemCount(choice) - 1)
+  elseif not InputSystem.isPush(keys, KEY.DECIDE) then
+    return 3, 0, false
+  end
+  choosing = false
+  return 3, -1, true
 end
 
 function update(dt)
@@ -72,7 +120,12 @@ function update(dt)
   if not started then
     started = true
     local story = stories[Game.Data.getGlobalInt(kStoryInt)] or stories[2]
-    return 1, -1, story
+    Game.Data.setGlobalInt(kStoryInt, 0)
+    showBackground = story[2]
+    return 1, -1, story[1]
+  end
+  if choosing then
+    return updateChoice(dt)
   end
   if pending ~= nil then
     local command = pending
@@ -90,7 +143,7 @@ function update(dt)
 end
 
 function draw()
-  if background ~= nil then
+  if background ~= nil and showBackground then
     Graphics.SpriteDraw.draw(background, 0, 0, 800, 600, 0, 0, 800, 600, 0, 1, 1, 1, 1)
   end
   if face ~= nil and faceShown then
@@ -98,5 +151,8 @@ function draw()
   end
   if window ~= nil then
     GeneralWindow.draw(window)
+  end
+  if choice ~= nil and choosing then
+    GeneralWindow.draw(choice)
   end
 end

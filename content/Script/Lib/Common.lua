@@ -10,6 +10,9 @@ Common.SCENE = {
     ADVENTURE = 8, WORLD_MAP = 9, RESULT = 10, EXTRA = 11, PROMOTION = 12,
 }
 
+-- The player's name as its set-up gives it, for the hosts that have no Actor module to ask.
+Common.PLAYER_NAME = "旅人"
+
 -- The twelve virtual keys of the game (config.ini binds them).
 Common.KEY = {
     UP = 0, RIGHT = 1, DOWN = 2, LEFT = 3, MENU = 4, DECIDE = 5, CANCEL = 6, TURN = 7,

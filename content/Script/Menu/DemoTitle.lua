@@ -56,6 +56,17 @@ local function replayFiles()
     return names
 end
 
+-- A replay's row: the time it was kept, read from its name ("replayYYYYMMDDhhmmss.lrd"); a
+-- name of another form stands as it is.
+local function replayLabel(name)
+    local year, month, day, hour, minute, second =
+        string.match(name, "^replay(%d%d%d%d)(%d%d)(%d%d)(%d%d)(%d%d)(%d%d)%.lrd$")
+    if year == nil then
+        return name
+    end
+    return string.format("%s/%s/%s %s:%s:%s", year, month, day, hour, minute, second)
+end
+
 local function openReplays()
     local names = replayFiles()
     if #names == 0 then
@@ -71,7 +82,7 @@ local function openReplays()
     -- clear of the bottom edge.
     GeneralWindow.setWindowSize(replays, 460, 100 + 40 * math.min(#names, 8))
     for _, name in ipairs(names) do
-        GeneralWindow.addListItemEx(replays, name, chooseReplay, name)
+        GeneralWindow.addListItemEx(replays, replayLabel(name), chooseReplay, name)
     end
     GeneralWindow.setSelectItemIndex(replays, #names - 1)
 end

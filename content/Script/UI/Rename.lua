@@ -3,7 +3,9 @@
 -- key deletes the last character and, with nothing typed, leaves without a change. "決定"
 -- gives the item the typed name.
 
-local KEY_UP, KEY_RIGHT, KEY_DOWN, KEY_LEFT, KEY_DECIDE, KEY_CANCEL = 0, 1, 2, 3, 5, 6
+local KEY = Lua.require("Script.Lib.Common").KEY
+local KEY_UP, KEY_RIGHT, KEY_DOWN, KEY_LEFT = KEY.UP, KEY.RIGHT, KEY.DOWN, KEY.LEFT
+local KEY_DECIDE, KEY_CANCEL = KEY.DECIDE, KEY.CANCEL
 local MAX_LENGTH = 10
 local COLUMNS = 10
 local CELL_WIDTH = 48

@@ -74,7 +74,8 @@ protected:
 
     const std::vector<std::pair<std::u16string, std::string>>& extraScripts() const override {
         static const std::vector<std::pair<std::u16string, std::string>> kScripts = {
-            {u"Script/UI/Rename.lua", readSource(ORVEX_CONTENT_DIR "/Script/UI/Rename.lua")}};
+            {u"Script/UI/Rename.lua", readSource(ORVEX_CONTENT_DIR "/Script/UI/Rename.lua")},
+            {u"Script/Lib/Common.lua", readSource(ORVEX_CONTENT_DIR "/Script/Lib/Common.lua")}};
         return kScripts;
     }
 

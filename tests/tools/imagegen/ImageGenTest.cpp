@@ -68,6 +68,13 @@ TEST(ImageGenTest, FrameHasClearCornersOpaqueEdgesAndAFilledCentre) {
     EXPECT_EQ(at(1, 96), 0xFF8098C8u);    // left edge, cell 3
     EXPECT_EQ(at(96, 96), 0xD0182038u);   // centre cell 4, stretched by the window
     EXPECT_EQ(at(64, 64), at(127, 127));  // the centre cell is uniform
+    // The window stretches the centre from 16 pixels in, under the other cells: their body
+    // stops there, or it would be drawn twice.
+    EXPECT_EQ(at(96, 15), 0xD0182038u);
+    EXPECT_EQ(at(96, 16) >> 24, 0u);
+    EXPECT_EQ(at(175, 96) >> 24, 0u);
+    EXPECT_EQ(at(30, 30) >> 24, 0u);
+    EXPECT_EQ(at(96, 176), 0xD0182038u);
 
     // Set in by a clear margin, the edge lies inside the edge cells, where a window's title
     // line (a bottom edge cell) stays above the text under it.

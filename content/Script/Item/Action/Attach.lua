@@ -1,6 +1,14 @@
--- Equipping a weapon, shield or amulet. Three hosts run this with different modules (one has
--- neither Actor nor MossbellLib), so it only draws what the host can draw.
+-- Equipping a weapon, shield or amulet. Three hosts run this with different modules: the item
+-- menu's, when the player equips the item (Dungeon but neither Actor nor MossbellLib), and two
+-- that dress the player again on every floor and after a load. So the equipping is told only
+-- where the floor is at hand, and the look drawn only where the sprites are.
+local Common = Lua.require("Script.Lib.Common")
+
 function attach(player, item)
+    if Dungeon then
+        Dungeon.addLogMessage(string.format("<0:COLOR>%s</COLOR>は%sを装備した。", Common.PLAYER_NAME,
+            Item.getDisplayName(item, true)))
+    end
     if not (Actor and MossbellLib) then
         return
     end

@@ -1,18 +1,20 @@
 -- The extras: stored results of the three rankings, the event movie, the developer and test
 -- scenes, the promotion and the way back to the title. Scenes opened here come back to it.
 
+local Common = Lua.require("Script.Lib.Common")
+
 local scene = nil
 local menu = nil
 local tests = nil
 local showingTests = false
 local back = nil
 
-local kTitle = 5
+local kTitle = Common.SCENE.TITLE
 
 -- The fifteen ranking records: score 0-4, time 5-9, turns 10-14.
 local function showRanking(index)
   if setResultInfo(index) then
-    jumpScene(scene, 10)
+    jumpScene(scene, Common.SCENE.RESULT)
   end
 end
 
@@ -24,12 +26,12 @@ local entries = {
   { "ターンの記録 1位", function() showRanking(10) end },
   { "映像を見る", function()
       Game.Setting.Movie.setMovieFilePath("Movie/event.ogv")
-      Game.Setting.Movie.setNextScene(11)
-      jumpScene(scene, 4)
+      Game.Setting.Movie.setNextScene(Common.SCENE.EXTRA)
+      jumpScene(scene, Common.SCENE.MOVIE)
     end },
-  { "開発者メニュー", function() jumpScene(scene, 1) end },
+  { "開発者メニュー", function() jumpScene(scene, Common.SCENE.SELECTOR) end },
   { "テストシーン", function() showingTests = true end },
-  { "宣伝を見る", function() jumpScene(scene, 12) end },
+  { "宣伝を見る", function() jumpScene(scene, Common.SCENE.PROMOTION) end },
   { "タイトルに戻る", function() jumpScene(scene, kTitle) end },
 }
 
@@ -90,12 +92,10 @@ function initialize(s)
   end
 end
 
-local KEY_CANCEL = 6
-
 -- Cancel steps back as the last entry of each list does: from the test scenes to the extras,
 -- from the extras to the title.
 local function cancelled()
-  return InputSystem.isPush(InputSystem.getVirtualKey(), KEY_CANCEL)
+  return InputSystem.isPush(InputSystem.getVirtualKey(), Common.KEY.CANCEL)
 end
 
 function update(dt)

@@ -1,7 +1,10 @@
--- The shopkeeper, spoken to, settles up: what the player has put down in the shop is bought,
--- then the goods the player carries are paid for when the money suffices. The talk ends at
--- once; the log tells the outcome. The parameter is the actor talked to.
+-- The shopkeeper, spoken to: with something to settle (goods put down in the shop, goods
+-- carried unpaid) the settling story asks the player first; otherwise a greeting. The talk
+-- itself ends at once. The parameter is the actor talked to.
 Game.Action = {}
+
+local STORY_INT, SETTLE_STORY = 100, 3
+local SETTLE_PATH = "Actor/NonPlayer/VNDR/Event/Settle.lua"
 
 local keeper = nil
 
@@ -9,26 +12,12 @@ function Game.Action.initialize(actor)
     keeper = actor
 end
 
-local function say(text)
-    Dungeon.addLogMessage(Actor.getName(keeper) .. "「" .. text .. "」")
-end
-
 function Game.Action.startAction()
-    local offered = Dungeon.Shop.getTotalBuyPrice()
-    if offered > 0 then
-        Dungeon.Shop.buyItem()
-        say(offered .. "円で買い取りましょう。")
-    end
-    local owed = Dungeon.Shop.getTotalSellPrice()
-    if owed > 0 then
-        if Game.Data.getPlayerMoney() >= owed then
-            Dungeon.Shop.sellItem()
-            say(owed .. "円いただきます。まいどあり！")
-        else
-            say("お代は" .. owed .. "円です。お金が足りませんよ。")
-        end
-    elseif offered <= 0 then
-        say("いらっしゃいませ。")
+    if Dungeon.Shop.getTotalBuyPrice() > 0 or Dungeon.Shop.getTotalSellPrice() > 0 then
+        Game.Data.setGlobalInt(STORY_INT, SETTLE_STORY)
+        Dungeon.Adventure.doAdventureScript(SETTLE_PATH, keeper, nil)
+    else
+        Dungeon.addLogMessage(Actor.getName(keeper) .. "「いらっしゃいませ。」")
     end
 end
 
