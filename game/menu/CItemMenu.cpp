@@ -511,6 +511,10 @@ void CItemMenu::equip(const std::shared_ptr<Item::CItem>& item) {
                     {CScriptValue(static_cast<void*>(player)), CScriptValue(static_cast<void*>(item.get()))});
             }
         }
+        // The menu's host has no sprite module, and the look was cleared above: the actor's own
+        // attach host, the one that dresses the player on every floor, draws it again, or the
+        // weapon would stay unseen until the next floor.
+        player->attachItem(item.get(), true);
     }
     pushTimerAction();
     endPlayerTurn();

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -70,14 +72,21 @@ std::ostream& operator<<(std::ostream& out, const Route& route) {
 constexpr double kReferenceMargin = 4.0;
 constexpr const char* kSelectorReference = "developer_selector.png";
 
-// Frames are taken well after the last key: a frame is presented at most once per read.
+// Frames are taken well after the last key: a frame is presented at most once per read. A scene
+// that animates on the clock (the script check's walk, four pictures of 0.1 s) is compared at its
+// closest of frames a few apart, wherever in its loop a loaded machine's clock has put each.
 constexpr int kFrame = 1000;
+constexpr int kPhaseFrames[] = {kFrame, 1004, 1008, 1012, 1016, 1020};
 constexpr int kLastFrame = 1060;
 
 class DeveloperRun : public SmokeTest::RunFolderTest {
 protected:
     // Runs the program along `keys` until frame kLastFrame is taken; the run must end in order.
-    SmokeTest::ProgramRun run(const std::string& keys) { return run(keys, {kFrame, kLastFrame}); }
+    SmokeTest::ProgramRun run(const std::string& keys) {
+        std::vector<int> taken(std::begin(kPhaseFrames), std::end(kPhaseFrames));
+        taken.push_back(kLastFrame);
+        return run(keys, taken);
+    }
     // The same with the frames to take; the run is ended once the last of them is taken.
     SmokeTest::ProgramRun run(const std::string& keys, const std::vector<int>& taken) {
         std::string frames;
@@ -111,12 +120,22 @@ TEST_P(DeveloperSceneRun, ShowsTheSceneAsItsReference) {
     ASSERT_TRUE(ended.exited && ended.exitCode == 0) << ended.describe();
     EXPECT_EQ(ended.output.find("could not be started"), std::string::npos) << ended.describe();
     EXPECT_EQ(ended.output.find("cannot be"), std::string::npos) << ended.describe();
-    const SmokeTest::Image taken = frame(route.name);
-    ASSERT_EQ(taken.width, 800) << ended.describe();
+    const SmokeTest::Image first = frame(route.name);
+    ASSERT_EQ(first.width, 800) << ended.describe();
     const SmokeTest::Image reference = SmokeTest::loadPng(fs::path(ORVEX_FIXTURE_DIR) / "smoke" / route.reference);
-    ASSERT_EQ(reference.rgb.size(), taken.rgb.size()) << route.reference;
-    SmokeTest::offerForRenewal(route.reference, taken);
-    EXPECT_LT(SmokeTest::meanDifference(taken, reference, route.region), route.tolerance);
+    ASSERT_EQ(reference.rgb.size(), first.rgb.size()) << route.reference;
+    SmokeTest::Image closest;
+    double difference = std::numeric_limits<double>::max();
+    for (const int number : kPhaseFrames) {
+        const SmokeTest::Image taken = SmokeTest::loadPng(runDirectory_ / ("frame" + std::to_string(number) + ".png"));
+        ASSERT_EQ(taken.rgb.size(), reference.rgb.size()) << "frame " << number;
+        if (const double each = SmokeTest::meanDifference(taken, reference, route.region); each < difference) {
+            difference = each;
+            closest = taken;
+        }
+    }
+    SmokeTest::offerForRenewal(route.reference, closest);
+    EXPECT_LT(difference, route.tolerance);
 
     const SmokeTest::Image black{reference.width, reference.height,
                                  std::vector<unsigned char>(reference.rgb.size(), 0)};

@@ -19,12 +19,15 @@ using Fenwarrow::Item::CItem;
 using Fenwarrow::SceneLayer::CItemMenu;
 using Labels = std::vector<std::u16string>;
 
-// What the attach script of an equipped item was handed.
+// What the attach script of an equipped item was handed, and how many of its runs had the
+// sprite module to dress the player with.
 void* g_attachedPlayer = nullptr;
 void* g_attachedItem = nullptr;
+int g_dressings = 0;
 int noteAttach(lua_State* L) {
     g_attachedPlayer = lua_touserdata(L, 1);
     g_attachedItem = lua_touserdata(L, 2);
+    g_dressings += lua_toboolean(L, 3);
     return 0;
 }
 
@@ -33,6 +36,7 @@ protected:
     void SetUp() override {
         MenuFixture::SetUp();
         g_attachedPlayer = g_attachedItem = nullptr;
+        g_dressings = 0;
         // In the player's turn, which the entries that act end.
         player_->setTurnState(1);
         context_.game.factories[Fenwarrow::ScriptModule::kGame] = [] {
@@ -43,7 +47,8 @@ protected:
 
     const std::vector<std::pair<std::u16string, std::string>>& extraScripts() const override {
         static const std::vector<std::pair<std::u16string, std::string>> kScripts = {
-            {u"Script/Test/Attach.lua", "function attach(player, item) Game.noteAttach(player, item) end\n"},
+            {u"Script/Test/Attach.lua",
+             "function attach(player, item) Game.noteAttach(player, item, MossbellLib ~= nil) end\n"},
             {u"Script/UI/Rename.lua",
              "frames = 0\n"
              "function setup(item) target = item end\n"
@@ -193,6 +198,13 @@ TEST_F(ItemMenuTest, ElevenItemsMakeTwoPagesAndTheRightKeyWrapsToTheFirst) {
 }
 
 TEST_F(ItemMenuTest, EquippingRunsTheAttachScriptWaitsAndEndsTheTurn) {
+    for (const auto& [module, name] : {std::pair{Fenwarrow::ScriptModule::kActor, "Actor"},
+                                       std::pair{Fenwarrow::ScriptModule::kMossbellLib, "MossbellLib"}}) {
+        context_.game.factories[module] = [name = name] {
+            return std::make_shared<GameTest::TestModule>(name,
+                                                          std::vector<Fenwarrow::ScriptCommand::ScriptFunction>{});
+        };
+    }
     auto sword = carry(CItem::kWeapon, u"剣");
     sword->setAttachScriptFileName(u"Script/Test/Attach.lua");
     openInventory();
@@ -201,6 +213,8 @@ TEST_F(ItemMenuTest, EquippingRunsTheAttachScriptWaitsAndEndsTheTurn) {
     EXPECT_EQ(player_->getEquippedWeaponItem(), sword);
     EXPECT_EQ(g_attachedPlayer, player_.get());
     EXPECT_EQ(g_attachedItem, sword.get());
+    // The menu's own host cannot draw; the actor's attach host dresses the player once.
+    EXPECT_EQ(g_dressings, 1);
     EXPECT_EQ(player_->getTurnState(), 0);
     EXPECT_TRUE(manager_->isBusy()) << "the half-second wait";
     EXPECT_TRUE(menu_->isStackEmpty());
