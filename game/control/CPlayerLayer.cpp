@@ -391,12 +391,13 @@ void CPlayerLayer::diagonalInput() {
 }
 
 void CPlayerLayer::mapViewInput() {
-    if (keys_->isDown(kKeyMap)) {
-        dungeon_.setHudVisible(false);
-        return;
+    // Held, the floor darkens behind the mini-map and the HUD steps aside.
+    const bool held = keys_->isDown(kKeyMap);
+    dungeon_.setHudVisible(!held);
+    dungeon_.getMiniMapRenderer().setBackgroundShown(held);
+    if (!held) {
+        inputState_ = kInputNormal;
     }
-    inputState_ = kInputNormal;
-    dungeon_.setHudVisible(true);
 }
 
 void CPlayerLayer::update() {

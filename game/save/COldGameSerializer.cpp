@@ -4,9 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "engine/animation/OxMADObject.h"
 #include "engine/serialization/OxSerializer.h"
 #include "game/actor/CActor.h"
 #include "game/actor/CPlayer.h"
+#include "game/dungeon/CellObjectAnimation.h"
 #include "game/gamedata/CGameDataManager.h"
 #include "game/item/CItem.h"
 #include "game/save/CGameSerializer.h"
@@ -94,6 +96,11 @@ bool deserializeOldActor(OxSerializer& serializer, IGameContext& context, std::s
     }
     if (!SaveRecords::serializeSprites(serializer, *actor)) {
         return false;
+    }
+    // A body record without motions leaves the sprite nothing to play, and the actor unseen for
+    // good: its kind's look is put on again, as after a transformation.
+    if (actor->getAnimation() != nullptr && actor->getAnimation()->getPlayRangeList().size() == 0) {
+        Dungeon::setupAnimation(context, *actor, u"");
     }
     callActorSerializeCommand(*actor, serializer);
     if (serializer.hasReadFailed()) {

@@ -61,6 +61,7 @@ CResult::CResult(ISceneContext& context, Services services) : context_(context),
     } else if (services_.replay != nullptr && services_.replay->getMode() == Replay::CReplayController::kModePlayback &&
                services_.replay->getInfo() != nullptr) {
         std::memcpy(static_cast<void*>(&record_), &services_.replay->getInfo()->getResult(), sizeof record_);
+        nothingToShow_ = record_.valid == 0;
     } else if (gameData != nullptr) {
         fillFromDive(*gameData);
     }
@@ -71,6 +72,9 @@ CResult::CResult(ISceneContext& context, Services services) : context_(context),
     if (viewOnly_) {
         stepCounter_ = 0;
         scrollOffset_ = 0.0f;
+    }
+    if (nothingToShow_) {
+        state_ = kStateLeaving;
     }
 }
 
@@ -232,13 +236,17 @@ bool CResult::initialize() {
     if (CGameDataManager* gameData = context_.getGameContext().getGameDataManager()) {
         gameData->stopBGM();
     }
-    if (const auto sound = jingle()) {
+    if (const auto sound = jingle(); sound != nullptr && !nothingToShow_) {
         sound->play();
     }
     return true;
 }
 
 bool CResult::update() {
+    if (nothingToShow_) {
+        leave();
+        return true;
+    }
     if (state_ == kStateSliding) {
         if (scrollOffset_ > 0.0f) {
             if (--stepCounter_ <= 0) {
@@ -279,9 +287,7 @@ bool CResult::update() {
             state_ = kStateLeaving;
             break;
         case kStateLeaving:
-            if (getSceneController() != nullptr) {
-                getSceneController()->changeScene(nextScene_ != 0 ? nextScene_ : kSceneTitle);
-            }
+            leave();
             break;
         default:
             break;
@@ -289,7 +295,16 @@ bool CResult::update() {
     return true;
 }
 
+void CResult::leave() {
+    if (getSceneController() != nullptr) {
+        getSceneController()->changeScene(nextScene_ != 0 ? nextScene_ : kSceneTitle);
+    }
+}
+
 bool CResult::draw() {
+    if (nothingToShow_) {
+        return true;
+    }
     context_.getRenderQueue()->add(ScriptCommand::getRenderPriority(u"BackGround"), [this] {
         Orvex::Graphics::IOrvexRenderer* renderer = context_.getRenderer();
         if (meltdown_ && background_ && renderer != nullptr && renderer->getSpriteDraw() != nullptr) {

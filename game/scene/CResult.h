@@ -64,6 +64,8 @@ private:
     static void reportEndState(CGameDataManager& gameData, int32_t floorNumber);
     void buildWindows();
     bool isRecording() const;
+    // Goes on to the scene after the result (the title unless one was set).
+    void leave();
     std::shared_ptr<Orvex::AudioSystem::IOrvexAudioSource> jingle() const;
 
     ISceneContext& context_;
@@ -81,6 +83,9 @@ private:
     bool viewOnly_ = false;
     bool saveReplay_ = true;
     bool meltdown_ = false;
+    // A replay of a run that never reached its result (one kept from a run cut short) carries an
+    // empty record: there is nothing to show, and the scene goes straight on.
+    bool nothingToShow_ = false;
     int32_t state_ = kStateSliding;
 };
 

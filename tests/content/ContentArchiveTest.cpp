@@ -314,29 +314,28 @@ TEST_F(ContentArchiveTest, LevelChangeFlashHopsOnceAndStaysFinished) {
 // body sprite with every motion the game plays; the enemies also get the condition marks the
 // conditions show and doze, or stay awake; the shopkeeper's talk script is in the archives.
 TEST_F(ContentArchiveTest, ActorFoldersSetUpANamedActorWithEveryMotion) {
-    Bytes look;
-    Bytes marks;
-    Bytes enemyAI;
-    ASSERT_TRUE(readEntry(*reader_, "Script/Lib/ActorLook.lua.lcd", look));
-    ASSERT_TRUE(readEntry(*reader_, "Script/Lib/ConditionLook.lua.lcd", marks));
-    ASSERT_TRUE(readEntry(*reader_, "Script/Lib/EnemyAI.lua.lcd", enemyAI));
+    // The libraries the set-ups require, each loaded as a function under its module name.
+    const std::vector<std::string> libraries = {"ActorLook", "ConditionLook", "EnemyAI", "EnemyKind"};
+    std::vector<Bytes> chunks(libraries.size());
+    for (size_t i = 0; i < libraries.size(); ++i) {
+        ASSERT_TRUE(readEntry(*reader_, "Script/Lib/" + libraries[i] + ".lua.lcd", chunks[i]));
+    }
     std::set<double> ids = {1};  // the player's
     for (const char* folder : {"Actor/Enemy/SLIM/SLIM01/", "Actor/Enemy/SLIM/SLIM02/", "Actor/Enemy/MOBB/MOBB01/",
                                "Actor/Enemy/GURD/GURD01/", "Actor/NonPlayer/VNDR/VNDR01/"}) {
         SCOPED_TRACE(folder);
         lua_State* setup = loadChunk(std::string(folder) + "setup.lua.lcd", false);
         ASSERT_NE(setup, nullptr);
-        ASSERT_EQ(luaL_loadbuffer(setup, reinterpret_cast<const char*>(look.data()), look.size(), "ActorLook"), 0);
-        lua_setglobal(setup, "loadActorLook");
-        ASSERT_EQ(luaL_loadbuffer(setup, reinterpret_cast<const char*>(marks.data()), marks.size(), "ConditionLook"),
-                  0);
-        lua_setglobal(setup, "loadConditionLook");
-        ASSERT_EQ(luaL_loadbuffer(setup, reinterpret_cast<const char*>(enemyAI.data()), enemyAI.size(), "EnemyAI"), 0);
-        lua_setglobal(setup, "loadEnemyAI");
+        lua_newtable(setup);
+        for (size_t i = 0; i < libraries.size(); ++i) {
+            ASSERT_EQ(luaL_loadbuffer(setup, reinterpret_cast<const char*>(chunks[i].data()), chunks[i].size(),
+                                      libraries[i].c_str()),
+                      0);
+            lua_setfield(setup, -2, ("Script.Lib." + libraries[i]).c_str());
+        }
+        lua_setglobal(setup, "libraries");
         ASSERT_TRUE(run(
             setup,
-            "local libraries = { ['Script.Lib.ActorLook'] = loadActorLook,\n"
-            "  ['Script.Lib.ConditionLook'] = loadConditionLook, ['Script.Lib.EnemyAI'] = loadEnemyAI }\n"
             "Lua = { require = function(name) assert(libraries[name], name)() end }\n"
             "ranges, set, textures = {}, {}, {}\n"
             "local count = 0\n"

@@ -91,7 +91,7 @@ memo = 0
 function Actor.Command.serialize(s) Game.Serialize.setInteger(s, memo) end
 function Actor.Command.deserialize(s) memo = Game.Serialize.getInteger(s) end
 )lua";
-constexpr const char* kActorSetup = "function setActor(a) end function setup() end";
+constexpr const char* kActorSetup = "function setActor(a) end function setup() end function setupAnimation() end";
 constexpr const char* kItemSetup = "function initialize(item) end";
 
 inline std::vector<uint8_t> textBytes(const std::string& text) { return {text.begin(), text.end()}; }

@@ -65,14 +65,16 @@ FramePainter::Rgb FramePainter::pixel(uint32_t x, uint32_t y, uint32_t index, ui
     }
     const int64_t w = width_;
     const int64_t h = height_;
-    // Progress bar along the bottom: (index + 1) / count of the width.
+    // Progress bar along the bottom: (index + 1) / count of the width. A still is a card and has
+    // none: a bar that never grows looks like a stalled load.
     const int64_t barHeight = h / 24 > 2 ? h / 24 : 2;
-    if (static_cast<int64_t>(y) >= h - barHeight) {
+    if (!still_ && static_cast<int64_t>(y) >= h - barHeight) {
         const int64_t filled = w * (index + 1) / count;
         return static_cast<int64_t>(x) < filled ? accent_ : Rgb{16, 16, 16};
     }
-    // The logo: a ring with a vertical bar, gliding from a quarter to three quarters of the width.
-    const int64_t travel = count > 1 ? static_cast<int64_t>(index) * (w / 2) / (count - 1) : w / 4;
+    // The logo: a ring with a vertical bar, gliding from a quarter to three quarters of the width;
+    // in the middle on a still.
+    const int64_t travel = still_ || count <= 1 ? w / 4 : static_cast<int64_t>(index) * (w / 2) / (count - 1);
     const int64_t cx = w / 4 + travel;
     const int64_t cy = h / 2;
     const int64_t outer = h / 5;

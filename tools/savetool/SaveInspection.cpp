@@ -337,7 +337,7 @@ std::vector<uint8_t> makeOldSample(const OldSample& sample) {
     data.write32(1u);
     data.writeByte(0);
     data.writeByte(1);
-    data.writeWString(u"");
+    data.writeWString(u"旅人");
     data.write32(1.0f);
     Fenwarrow::Actor::CActorStatus status;
     status.setLevel(3);

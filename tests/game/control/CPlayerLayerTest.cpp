@@ -281,16 +281,18 @@ TEST_F(PlayerLayer, TurnDiagonalAndMapModesFollowTheirHeldKeys) {
     turn();
     EXPECT_EQ(layer_->getInputState(), CPlayerLayer::kInputNormal);
 
-    // The map view hides the HUD while key 10 is held.
+    // The map view hides the HUD and darkens the floor behind the mini-map while key 10 is held.
     hold({Key::kKeyMap});
     turn();
     ASSERT_EQ(layer_->getInputState(), CPlayerLayer::kInputMap);
     hold({Key::kKeyMap});
     turn();
     EXPECT_FALSE(floor_->getHudVisible());
+    EXPECT_TRUE(floor_->getMiniMapRenderer().getBackgroundShown());
     hold({});
     turn();
     EXPECT_TRUE(floor_->getHudVisible());
+    EXPECT_FALSE(floor_->getMiniMapRenderer().getBackgroundShown());
     EXPECT_EQ(layer_->getInputState(), CPlayerLayer::kInputNormal);
 }
 

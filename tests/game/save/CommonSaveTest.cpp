@@ -16,6 +16,8 @@
 #include "game/save/CGameSerializer.h"
 #include "game/save/CSaveDataController.h"
 #include "game/save/oldcondition/CConditionController.h"
+#include "game/scriptcommand/CActorCommand.h"
+#include "game/scriptcommand/CMossbellLibCommand.h"
 #include "game/services/SettingRecords.h"
 #include "tests/engine/io/TempFolder.h"
 #include "tests/game/save/SaveTestWorld.h"
@@ -383,6 +385,34 @@ TEST_F(CommonSave, AnOldSaveMigratesAndIsWrittenBackInTheCurrentFormat) {
     EXPECT_EQ(d.getGlobalInt(20), 42);
     EXPECT_EQ(d.getPlayerMoney(), 999999);
     EXPECT_EQ(d.getStorageItemList(3)->size(), 2u);
+}
+
+// The sample's old records hold the player's sprites bare, without a motion: the kind's look is
+// put on again, so the player is seen and walks.
+TEST_F(CommonSave, AnOldPlayerWithoutMotionsWearsItsKindsLookAgain) {
+    const char* setup =
+        "local me function setActor(a) me = a end function setup() end\n"
+        "function setupAnimation()\n"
+        "  local sprite = Actor.getBasicAnimation(me)\n"
+        "  MossbellLib.setPlayRangeName(sprite, MossbellLib.addPlayRangeData(sprite, 0, 0), 'Walk_4')\n"
+        "end";
+    SaveTest::World world(folder_, {{u"Actor/Player/HERO/setup.lua.lcd", SaveWorld::textBytes(setup)}});
+    world.context.factories[Fenwarrow::ScriptModule::kActor] = [&world] {
+        return std::make_shared<Fenwarrow::ScriptCommand::CActorCommand>(world.context);
+    };
+    world.context.factories[Fenwarrow::ScriptModule::kMossbellLib] = [&world] {
+        return std::make_shared<Fenwarrow::ScriptCommand::CMossbellLibCommand>(nullptr, world.context.reader);
+    };
+    Orvex::Tools::SaveTool::OldSample sample;
+    sample.playerScriptData = {0};  // the memo this world's player script reads back
+    folder_.writeFile("c000.bin", Orvex::Tools::SaveTool::makeOldSample(sample));
+
+    ASSERT_TRUE(CGameSaveController(world.context, world.settings, kSceneId).loadCommonData());
+    ASSERT_NE(world.gameData->getPlayer(), nullptr);
+    const auto& ranges = world.gameData->getPlayer()->getAnimation()->getPlayRangeList();
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges.at(0)->name, u"Walk_4");
+    EXPECT_EQ(world.gameData->getPlayer()->getName(), u"旅人");
 }
 
 TEST_F(CommonSave, AnOldSaveThatCannotBeReadIsSetAsideToo) {

@@ -179,6 +179,24 @@ TEST_F(ResultScene, ARecordedDiveAsksAboutTheReplayAndNoKeepsIt) {
     EXPECT_EQ(scene.getState(), CResult::kStateLeaving);
 }
 
+// A replay kept from a run cut short carries an empty record: the playback's result shows none
+// and goes on without a key; a replay with its record shows it as it was.
+TEST_F(ResultScene, APlaybackShowsItsReplaysRecordOrNothingWhenItHasNone) {
+    ReplayTestGame game;
+    Fenwarrow::Replay::CReplayController replay(game);
+    replay.setMode(Fenwarrow::Replay::CReplayController::kModePlayback);
+    {
+        CResult scene(scene_, services(&replay));
+        EXPECT_EQ(scene.getRecord().valid, 0);
+        EXPECT_EQ(scene.getState(), CResult::kStateLeaving);
+    }
+    replay.getInfo()->getResult().valid = 1;
+    replay.getInfo()->getResult().score = 1234;
+    CResult scene(scene_, services(&replay));
+    EXPECT_EQ(scene.getRecord().score, 1234);
+    EXPECT_EQ(scene.getState(), CResult::kStateSliding);
+}
+
 // Runs the test body with the working folder (where the game writes "Replay/") set to `folder`.
 class WorkingFolder {
 public:

@@ -270,6 +270,20 @@ TEST(MovieGen, AStillMovieShowsTheSamePictureOnEveryFrame) {
     }
     options.still = false;
     EXPECT_NE(decode(generateMovie(options)).frameHashes[1], movie.frameHashes[0]);
+
+    // A still is a card: the ring in the middle, and no progress bar along the bottom.
+    const FramePainter card(64, 48, 30, true, false);
+    const FramePainter moving(64, 48, 30);
+    YCbCrFrame still, first;
+    card.paint(0, 10, still);
+    moving.paint(0, 10, first);
+    const auto at = [](const YCbCrFrame& frame, size_t x, size_t y) { return frame.y[y * frame.width + x]; };
+    EXPECT_GT(at(still, 32, 16), 150) << "the ring's top, in the middle";
+    EXPECT_LT(at(first, 32, 16), 150) << "a moving logo starts a quarter of the way in";
+    EXPECT_EQ(at(first, 63, 47), at(first, 60, 47)) << "the bar's empty part";
+    EXPECT_NE(std::vector<uint8_t>(still.y.end() - 64, still.y.end()),
+              std::vector<uint8_t>(first.y.end() - 64, first.y.end()))
+        << "no bar on the still";
 }
 
 TEST(MovieGen, ABackdropIsADimMovingGradientWithoutLogoOrBar) {

@@ -40,6 +40,7 @@ function Game.Action.startAction()
     if thrower == nil or item == nil then
         return
     end
+    Battle.tellUse(thrower, item, "投げた。")
     local x, y = targetX, targetY
     if target ~= nil and target ~= thrower then
         Battle.itemBlow(item, target)

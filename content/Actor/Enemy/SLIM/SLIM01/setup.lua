@@ -1,32 +1,7 @@
--- Set-up of スライム (level 1): its look, name, ID and numbers.
-Lua.require("Script.Lib.ActorLook")
-Lua.require("Script.Lib.ConditionLook")
-Lua.require("Script.Lib.EnemyAI")
+-- Set-up of スライム (level 1), dozing in its room until the player comes.
+Lua.require("Script.Lib.EnemyKind")
 
-local enemy = nil
-
-function setActor(actor)
-    enemy = actor
-end
-
-function setup()
-    Actor.setName(enemy, "スライム")
-    Actor.setActorID(enemy, 100)
-    local status = Actor.Status
-    status.setLevel(enemy, 1)
-    status.setMaxLife(enemy, 6)
-    status.setLife(enemy, 6)
-    status.setAttack(enemy, 2)
-    status.setDefense(enemy, 0)
-    status.setEXP(enemy, 3)
-    status.setTurnCount(enemy, 1)
-    ActorLook.build(Actor.getBasicAnimation(enemy), "Actor/Enemy/SLIM/slim.png", status.getDirection(enemy))
-    ConditionLook.build(Actor.getConditionAnimation(enemy))
-    -- Dozing in its room, after the look the sleeping pose plays on.
-    EnemyAI.doze(enemy)
-end
-
--- A look of this kind on another actor (hallucination, transformation).
-function setupAnimation()
-    ActorLook.build(Actor.getBasicAnimation(enemy), "Actor/Enemy/SLIM/slim.png", Actor.Status.getDirection(enemy))
-end
+EnemyKind.define({
+    name = "スライム", id = 100, level = 1, life = 6, attack = 2, defense = 0, exp = 3, turns = 1,
+    sheet = "Actor/Enemy/SLIM/slim.png", doze = true,
+})
