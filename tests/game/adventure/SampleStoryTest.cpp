@@ -170,7 +170,7 @@ TEST(SampleStory, TheDefaultStoryShowsItsLinesWaitsForKeysAndTimeAndEnds) {
     for (int i = 0; i < 10; ++i) {
         frame(false);
     }
-    EXPECT_EQ(shownTexts(), Texts{"これはテストの物語です。"});
+    EXPECT_EQ(shownTexts(), Texts{"旅の商人が、ふたつの洞窟の話をしてくれた。"});
     frame(true);
     frame(false);
     EXPECT_EQ(shownTexts().size(), 2u);
@@ -183,7 +183,7 @@ TEST(SampleStory, TheDefaultStoryShowsItsLinesWaitsForKeysAndTimeAndEnds) {
     for (int i = 0; i < 15 && shownTexts().size() < 3; ++i) {
         frame(false);
     }
-    EXPECT_EQ(shownTexts().back(), "おしまい。");
+    EXPECT_EQ(shownTexts().back(), "「その前に、階段を二度くだるんだな。」");
     EXPECT_TRUE(layer.isAlive());
     for (int i = 0; i < 5; ++i) {
         frame(false);

@@ -2,6 +2,6 @@
 -- lines with a timed wait first.
 ADV_wait(0.5)
 ADV_showFace(true)
-ADV_say("これはテストの物語です。")
-ADV_say("キーを押すと次へ進みます。")
-ADV_say("おしまい。")
+ADV_say("旅の商人が、ふたつの洞窟の話をしてくれた。")
+ADV_say("「試練の洞窟では、千の歩みで炎が来るそうだ。」")
+ADV_say("「その前に、階段を二度くだるんだな。」")
