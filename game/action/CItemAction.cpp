@@ -11,10 +11,14 @@ namespace Fenwarrow::Action {
 
 CItemAction::CItemAction(IActionContext& context, Actor::CActor* actor, Item::CItem* item)
     : CScriptingAction(context, item != nullptr ? item->getActionScriptFileName() : std::u16string(), actor),
-      item_(item) {}
+      item_(item) {
+    holdItem(item);
+}
 
 CItemAction::CItemAction(IActionContext& context, Actor::CActor* actor, Item::CItem* item, std::u16string script)
-    : CScriptingAction(context, std::move(script), actor), item_(item) {}
+    : CScriptingAction(context, std::move(script), actor), item_(item) {
+    holdItem(item);
+}
 
 void CItemAction::runChangeFloorScript(IActionContext& context, Item::CItem& item) {
     if (item.getChangeFloorScriptFileName().empty()) {

@@ -22,7 +22,9 @@ std::u16string putScriptOf(const Item::CItem* item, const std::u16string& script
 
 CPutItemAction::CPutItemAction(IActionContext& context, Actor::CActor* actor, Item::CItem* item,
                                const std::u16string& script, int32_t word1, int32_t word2)
-    : CScriptingAction(context, putScriptOf(item, script), actor), item_(item), word1_(word1), word2_(word2) {}
+    : CScriptingAction(context, putScriptOf(item, script), actor), item_(item), word1_(word1), word2_(word2) {
+    holdItem(item);
+}
 
 bool CPutItemAction::initialize() {
     callAction("initialize", {objectArgument(getParameter()), objectArgument(item_), CScriptValue::fromInteger(word1_),

@@ -1,6 +1,7 @@
 #include "game/action/CScriptingAction.h"
 
 #include "game/action/IActionContext.h"
+#include "game/item/CItem.h"
 #include "game/services/CScriptController.h"
 #include "game/services/IGameContext.h"
 #include "game/services/ScriptArguments.h"
@@ -47,6 +48,18 @@ CScriptValue CScriptingAction::objectArgument(const void* object) const {
         ScriptArguments::lendObject(L, object);
     }
     return CScriptValue(const_cast<void*>(object));
+}
+
+void CScriptingAction::holdObject(std::shared_ptr<const void> object) {
+    if (object != nullptr) {
+        held_.push_back(std::move(object));
+    }
+}
+
+void CScriptingAction::holdItem(const Item::CItem* item) {
+    if (item != nullptr) {
+        holdObject(item->weak_from_this().lock());
+    }
 }
 
 bool CScriptingAction::initialize() {

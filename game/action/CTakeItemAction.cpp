@@ -13,6 +13,9 @@
 
 namespace Fenwarrow::Action {
 
+CTakeItemAction::CTakeItemAction(IActionContext& context, Actor::CActor* actor, Item::CItem* item)
+    : context_(context), actor_(actor), item_(item), held_(item != nullptr ? item->weak_from_this().lock() : nullptr) {}
+
 bool CTakeItemAction::checkEquippedItemAbility(const Actor::CActor* actor, uint32_t ability) {
     if (actor == nullptr || actor->getActorType() != Actor::CActor::kPlayer) {
         return false;

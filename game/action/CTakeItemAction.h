@@ -2,6 +2,7 @@
 // An actor steps onto an item: it may burn, be used at once, be picked up, or only be stood on
 // (a full pack, or the player holding the cancel key).
 #include <cstdint>
+#include <memory>
 
 #include "game/action/CAction.h"
 
@@ -28,8 +29,7 @@ public:
     static constexpr int32_t kPickUpSound = 3;
     static constexpr const char16_t* kBurnoutScript = u"Script/Lib/Game/Action/Action/BurnoutItemAction.lua";
 
-    CTakeItemAction(IActionContext& context, Actor::CActor* actor, Item::CItem* item)
-        : context_(context), actor_(actor), item_(item) {}
+    CTakeItemAction(IActionContext& context, Actor::CActor* actor, Item::CItem* item);
 
     bool isExclusive() const override { return true; }
     // Does everything at once and finishes.
@@ -48,6 +48,8 @@ private:
     IActionContext& context_;
     Actor::CActor* actor_;
     Item::CItem* item_;
+    // Keeps the item alive while the action waits in the queue behind others that may drop it.
+    std::shared_ptr<Item::CItem> held_;
 };
 
 }  // namespace Fenwarrow::Action

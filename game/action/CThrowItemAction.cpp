@@ -12,7 +12,9 @@ CThrowItemAction::CThrowItemAction(IActionContext& context, Actor::CActor* actor
     : CScriptingAction(context, item != nullptr ? item->getThrowScriptFileName() : std::u16string(), actor),
       item_(item),
       flag_(flag),
-      word_(word) {}
+      word_(word) {
+    holdItem(item);
+}
 
 bool CThrowItemAction::initialize() {
     callAction("initialize", {objectArgument(getParameter()), objectArgument(item_), CScriptValue(flag_),

@@ -241,9 +241,11 @@ void CAdventureLayer::draw() {
     if (script_ == nullptr || services_.renderQueue == nullptr) {
         return;
     }
-    services_.renderQueue->add(ScriptCommand::getRenderPriority(u"ADV"), [this] {
-        if (script_ != nullptr) {
-            script_->callVoid("draw");
+    // The queue runs after the frame's updates, which may have dropped the layer.
+    services_.renderQueue->add(ScriptCommand::getRenderPriority(u"ADV"), [weak = weak_from_this()] {
+        const auto layer = weak.lock();
+        if (layer != nullptr && layer->script_ != nullptr) {
+            layer->script_->callVoid("draw");
         }
     });
 }

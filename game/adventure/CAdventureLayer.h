@@ -29,7 +29,7 @@ class IGameContext;
 
 namespace Fenwarrow::SceneLayer {
 
-class CAdventureLayer : public CSceneLayer {
+class CAdventureLayer : public CSceneLayer, public std::enable_shared_from_this<CAdventureLayer> {
 public:
     static constexpr uint32_t kScriptBlockSize = 2097152;
     static constexpr uint32_t kThreadMemorySize = 1048576;

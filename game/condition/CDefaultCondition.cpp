@@ -25,7 +25,7 @@ std::u16string textOf(const char16_t* units, std::size_t size) {
 }  // namespace
 
 bool CDefaultCondition::serialize(Orvex::Serialization::OxSerializer& serializer) {
-    lastRoom_ = nullptr;
+    forgetRoom();
     const bool base = CConditionBase::serialize(serializer);
     return serializeValue(serializer, busy_) && base;
 }
@@ -33,7 +33,7 @@ bool CDefaultCondition::serialize(Orvex::Serialization::OxSerializer& serializer
 void CDefaultCondition::onExitTurn() { checkRoom(); }
 
 void CDefaultCondition::onArrival() {
-    lastRoom_ = nullptr;
+    forgetRoom();
     checkRoom();
 }
 
@@ -54,27 +54,36 @@ bool CDefaultCondition::playMusic(const std::u16string& path) {
     return data != nullptr && data->playBGM(path, false);
 }
 
+void CDefaultCondition::forgetRoom() {
+    lastRoom_.reset();
+    inRoom_ = false;
+}
+
 void CDefaultCondition::checkRoom() {
     CActor& actor = getActor();
     const Dungeon::CMapCell* cell = actor.getCell();
-    Dungeon::CRoom* room = cell != nullptr ? cell->room : nullptr;
+    // Both rooms are held across the room events, whose scripts may clear the rooms or break the
+    // walls. A room that vanished since the last check was left, and has no shop to leave.
+    const std::shared_ptr<Dungeon::CRoom> room =
+        cell != nullptr && cell->room != nullptr ? cell->room->weak_from_this().lock() : nullptr;
+    const std::shared_ptr<Dungeon::CRoom> last = lastRoom_.lock();
     busy_ = true;
-    if (room != lastRoom_) {
+    if (room != last || (inRoom_ && last == nullptr)) {
         if (room != nullptr) {
-            if (lastRoom_ != nullptr) {
+            if (inRoom_) {
                 actor.callEvent("onRoomOut");
             }
             enterRoom(*room);
-        } else if (lastRoom_ != nullptr) {
+        } else if (inRoom_) {
             actor.callEvent("onRoomOut");
         }
         // Leaving a shop into another shop changes nothing.
-        if (lastRoom_ != nullptr && isPlayer() && lastRoom_->shop != nullptr &&
-            (room == nullptr || room->shop == nullptr)) {
-            leaveShop(*lastRoom_);
+        if (last != nullptr && isPlayer() && last->shop != nullptr && (room == nullptr || room->shop == nullptr)) {
+            leaveShop(*last);
         }
     }
     lastRoom_ = room;
+    inRoom_ = room != nullptr;
     busy_ = false;
 }
 

@@ -3,6 +3,8 @@
 // turns room changes into the actor's "onRoomIn" and "onRoomOut" events. For the player it also
 // switches the music in monster houses and shops, announces a monster house, and turns the
 // player into a robber who leaves a shop owing.
+#include <memory>
+
 #include "game/condition/CConditionBase.h"
 
 namespace Fenwarrow::Dungeon {
@@ -30,15 +32,19 @@ public:
     void onRoomIn() override;
     void onRoomOut() override;
 
-    const Dungeon::CRoom* getLastRoom() const { return lastRoom_; }
+    const Dungeon::CRoom* getLastRoom() const { return lastRoom_.lock().get(); }
 
 private:
+    void forgetRoom();
     void checkRoom();
     void enterRoom(Dungeon::CRoom& room);
     void leaveShop(Dungeon::CRoom& shopRoom);
     bool playMusic(const std::u16string& path);
 
-    Dungeon::CRoom* lastRoom_ = nullptr;
+    // Weak: the room may vanish between two checks (Dungeon.breakingWall, Map.clearRoom), and a
+    // vanished room counts as left.
+    std::weak_ptr<Dungeon::CRoom> lastRoom_;
+    bool inRoom_ = false;
     // Set while a check runs, so the room events it raises do not start another.
     bool busy_ = false;
 };

@@ -116,15 +116,17 @@ void CMobblyCondition::onChangeFloor() {
     }
 }
 
+// The action is held by a local across its calls: its script may detach this condition, which
+// lets go of the action.
 void CMobblyCondition::update(float /*elapsedSeconds*/) {
-    if (heldAction_ != nullptr) {
-        heldAction_->update();
+    if (const std::shared_ptr<Dungeon::IFloorEffect> held = heldAction_) {
+        held->update();
     }
 }
 
 void CMobblyCondition::draw(Orvex::Graphics::OxRenderQueue& /*queue*/, Orvex::Graphics::IOrvexRenderer* /*renderer*/) {
-    if (heldAction_ != nullptr) {
-        heldAction_->draw();
+    if (const std::shared_ptr<Dungeon::IFloorEffect> held = heldAction_) {
+        held->draw();
     }
 }
 

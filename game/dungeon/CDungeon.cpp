@@ -203,7 +203,22 @@ void CDungeon::removeActor(Actor::CActor* actor) {
     deleteCellObject(actor);
     actor->setDrawOffset(0.0f, 0.0f);
     if (std::shared_ptr<Actor::CActor> removed = turnController_.removeParticipant(actor)) {
+        std::lock_guard<std::mutex> lock(removedLock_);
         removedActors_.push_back(std::move(removed));
+    }
+}
+
+Orvex::System::shared_vector_ptr<Actor::CActor> CDungeon::getRemovedActors() const {
+    std::lock_guard<std::mutex> lock(removedLock_);
+    return removedActors_;
+}
+
+void CDungeon::dropRemovedActors() {
+    // Taken out under the lock, dropped outside it: an actor's destructor may reach the floor.
+    Orvex::System::shared_vector_ptr<Actor::CActor> dropped;
+    {
+        std::lock_guard<std::mutex> lock(removedLock_);
+        std::swap(dropped, removedActors_);
     }
 }
 

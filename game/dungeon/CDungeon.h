@@ -254,7 +254,8 @@ public:
     // Off its cell and out of the turn order; the floor keeps it alive until its next update,
     // so an action still running on it does not outlive its actor.
     void removeActor(Actor::CActor* actor);
-    const Orvex::System::shared_vector_ptr<Actor::CActor>& getRemovedActors() const { return removedActors_; }
+    // A copy: the floor's worker may remove actors while it sets a floor up.
+    Orvex::System::shared_vector_ptr<Actor::CActor> getRemovedActors() const;
     // A new enemy or non-player of that actor folder, set up, in the turn order and on the
     // point, which must be movable; null (and nothing kept) otherwise or at the actor limit.
     std::shared_ptr<Actor::CActor> createEnemy(const std::u16string& folder, MapPoint point);
@@ -303,6 +304,9 @@ public:
 
 private:
     using Task = std::function<void()>;
+
+    // The actors removed since the last update die now, on the calling (game) thread.
+    void dropRemovedActors();
 
     // The states of the floor, all children of the top state.
     State loadingState(const CDungeonEvent& event);
@@ -396,6 +400,8 @@ private:
     std::shared_ptr<SceneLayer::CSceneLayer> eventLayer_;
     std::vector<std::shared_ptr<Item::CItem>> items_;
     CTurnController turnController_{*this};
+    // Appended by the worker during a floor's set-up and emptied by the game thread's updates.
+    mutable std::mutex removedLock_;
     Orvex::System::shared_vector_ptr<Actor::CActor> removedActors_;
     uint32_t screenWidth_ = 800;
     uint32_t screenHeight_ = 600;

@@ -160,7 +160,7 @@ bool CDungeon::initialize() {
 }
 
 void CDungeon::update() {
-    removedActors_.clear();
+    dropRemovedActors();
     std::vector<Task> calls;
     {
         std::lock_guard<std::mutex> lock(deferredLock_);
@@ -209,7 +209,7 @@ void CDungeon::clear() {
     }
     playerLayer_.reset();
     eventLayer_.reset();
-    removedActors_.clear();
+    dropRemovedActors();
     dropFadeCallback();
     map_ = std::make_unique<CMap>();
     mapRenderer_.release();
@@ -557,7 +557,9 @@ void CDungeon::setupFloor(const std::u16string& scriptPath) {
             CRoom* room = getRandomRoom();
             const MapPoint point = getRandomRoomPoint(room, true);
             const int32_t index = Orvex::Random::getRange(random_, 0, static_cast<int32_t>(enemyList_.size()) - 1);
-            createEnemy(enemyList_[static_cast<std::size_t>(index)], point);
+            // A copy: the enemy's set-up script may add to the list.
+            const std::u16string folder = enemyList_[static_cast<std::size_t>(index)];
+            createEnemy(folder, point);
         }
     }
     floor.callVoid("setupEvent");

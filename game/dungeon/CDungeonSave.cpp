@@ -62,12 +62,14 @@ bool CDungeon::saveFloor(Orvex::Serialization::OxSerializer& serializer) {
 bool CDungeon::saveCellObjects(Orvex::Serialization::OxSerializer& serializer, CSerializeInfo& info) {
     // Objects are numbered in the order written, so identities are unique whatever the size
     // of an address; 0 stays the empty slot.
+    // Copies: an actor's serialize command is a script, which may add or remove actors and items.
     uint32_t next = 1;
-    const auto& participants = turnController_.getParticipants();
+    const auto participants = turnController_.getParticipants();
+    const std::vector<std::shared_ptr<Item::CItem>> items = items_;
     for (const auto& actor : participants) {
         info.addActor(next++, actor);
     }
-    for (const auto& item : items_) {
+    for (const auto& item : items) {
         info.addItem(next++, item);
     }
     serializer.write32(info.findIdentity(player_.get()));
@@ -78,8 +80,8 @@ bool CDungeon::saveCellObjects(Orvex::Serialization::OxSerializer& serializer, C
             return false;
         }
     }
-    serializer.write32(static_cast<uint32_t>(items_.size()));
-    for (const auto& item : items_) {
+    serializer.write32(static_cast<uint32_t>(items.size()));
+    for (const auto& item : items) {
         serializer.write32(info.findIdentity(item.get()));
         if (!serializeItem(serializer, *item)) {
             return false;

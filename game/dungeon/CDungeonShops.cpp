@@ -57,6 +57,8 @@ bool callSetup(CScriptController& script, CRoom* room) {
 }  // namespace
 
 bool CDungeon::createShop(const std::u16string& script, CRoom* room) {
+    // Held across the room script, which may clear the map's rooms.
+    const std::shared_ptr<CRoom> held = room != nullptr ? room->weak_from_this().lock() : nullptr;
     auto shop = std::make_shared<CShopInfo>(*this);
     const auto controller = runRoomScript(script, room, &CRoom::shop, shop);
     if (controller == nullptr) {
@@ -67,6 +69,8 @@ bool CDungeon::createShop(const std::u16string& script, CRoom* room) {
 }
 
 bool CDungeon::createMonsterHouse(const std::u16string& script, CRoom* room) {
+    // Held across the room script, which may clear the map's rooms.
+    const std::shared_ptr<CRoom> held = room != nullptr ? room->weak_from_this().lock() : nullptr;
     auto house = std::make_shared<CMonsterHouseInfo>();
     const auto controller = runRoomScript(script, room, &CRoom::monsterHouse, house);
     if (controller == nullptr) {

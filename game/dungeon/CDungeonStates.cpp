@@ -57,7 +57,9 @@ void CDungeon::drawFloor() {
     if (actionManager_ != nullptr) {
         actionManager_->draw();
     }
-    for (const auto& participant : turnController_.getParticipants()) {
+    // A copy: an actor's draw task may add or remove actors.
+    const auto participants = turnController_.getParticipants();
+    for (const auto& participant : participants) {
         if (participant != nullptr) {
             participant->onTaskDraw();
         }
@@ -284,7 +286,9 @@ CDungeon::State CDungeon::eventState(const CDungeonEvent& event) {
         case kEventDraw:
             drawFloor();
             if (eventScriptRunning_.load(std::memory_order_acquire)) {
-                eventScript_->callVoid("draw");
+                // Held: a call that ends the event (a floor change) lets go of the script.
+                const std::shared_ptr<CScriptController> script = eventScript_;
+                script->callVoid("draw");
             }
             return {};
         case kEventUpdate: {
@@ -295,10 +299,19 @@ CDungeon::State CDungeon::eventState(const CDungeonEvent& event) {
             if (!eventScriptRunning_.load(std::memory_order_acquire)) {
                 return {};
             }
+            // Held across its calls: a script that asks for another floor ends the event state at
+            // once, which lets go of the script; then the request stands and nothing more is asked.
+            const std::shared_ptr<CScriptController> script = eventScript_;
             std::vector<CScriptValue> results;
-            eventScript_->callFunctionWithArg(results, "update", 1, CScriptValue(elapsed));
+            script->callFunctionWithArg(results, "update", 1, CScriptValue(elapsed));
+            if (eventScript_ != script) {
+                return {};
+            }
             CScriptValue jump;
-            eventScript_->callForValue(jump, "getJumpScene");
+            script->callForValue(jump, "getJumpScene");
+            if (eventScript_ != script) {
+                return {};
+            }
             const auto scene = static_cast<int32_t>(numberOf(jump));
             if (scene != 0) {
                 requestExitScene(scene);

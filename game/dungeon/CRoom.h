@@ -13,7 +13,9 @@ namespace Fenwarrow::Dungeon {
 class CMonsterHouseInfo;
 class CShopInfo;
 
-class CRoom : public Orvex::Serialization::IOrvexSerializeObject {
+// The map owns its rooms through shared pointers; whoever remembers a room across script calls
+// keeps a weak one, since a script may clear the rooms or break the walls.
+class CRoom : public Orvex::Serialization::IOrvexSerializeObject, public std::enable_shared_from_this<CRoom> {
 public:
     CRoom() = default;
     CRoom(int32_t left, int32_t top, int32_t right, int32_t bottom)

@@ -298,15 +298,18 @@ bool CItem::validateLoadedItem() {
 }
 
 void CItem::onChangeFloor() {
+    // The change-floor script may remove this item, or what it holds, from their holders.
+    const std::shared_ptr<CItem> self = weak_from_this().lock();
     status_.setFrozen(false);
     status_.setShopEntryId(-1);
     status_.setCellPoint(Dungeon::kInvalidPoint.x, Dungeon::kInvalidPoint.y);
     if (!changeFloorScript_.empty()) {
         context_.runItemChangeFloorScript(*this);
     }
-    for (const auto& held : items_) {
-        if (held != nullptr) {
-            held->onChangeFloor();
+    const auto held = items_;
+    for (const auto& inside : held) {
+        if (inside != nullptr) {
+            inside->onChangeFloor();
         }
     }
 }

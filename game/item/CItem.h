@@ -21,7 +21,12 @@ namespace Fenwarrow::Item {
 
 struct CUnidentifiedItemInfo;
 
-class CItem : public Dungeon::CCellObject, public Dungeon::CDungeonEventListener {
+// Items are owned through shared pointers (the factory makes them so); an action or hook that
+// hands an item to a script takes a reference of its own from weak_from_this(), since the script
+// may drop the item's last holder.
+class CItem : public Dungeon::CCellObject,
+              public Dungeon::CDungeonEventListener,
+              public std::enable_shared_from_this<CItem> {
 public:
     enum ItemType : int32_t {
         kUnknown = 0,

@@ -45,6 +45,26 @@ void CSceneLayerManager::update() {
     }
 }
 
+bool CSceneLayerManager::isRunning() const {
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    return !layers_.empty();
+}
+
+size_t CSceneLayerManager::getLayerCount() const {
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    return layers_.size();
+}
+
+bool CSceneLayerManager::getEnableFocus() const {
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    return focusEnabled_;
+}
+
+void CSceneLayerManager::setEnableFocus(bool enabled) {
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    focusEnabled_ = enabled;
+}
+
 void CSceneLayerManager::draw() {
     std::lock_guard<std::recursive_mutex> lock(lock_);
     for (size_t i = 0; i < layers_.size(); ++i) {

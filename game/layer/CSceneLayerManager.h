@@ -25,17 +25,17 @@ public:
     void update();
     void draw();
 
-    bool isRunning() const { return !layers_.empty(); }
-    size_t getLayerCount() const { return layers_.size(); }
-    bool getEnableFocus() const { return focusEnabled_; }
-    void setEnableFocus(bool enabled) { focusEnabled_ = enabled; }
+    bool isRunning() const;
+    size_t getLayerCount() const;
+    bool getEnableFocus() const;
+    void setEnableFocus(bool enabled);
 
 private:
     Orvex::System::shared_vector_ptr<CSceneLayer> layers_;
     Orvex::System::shared_vector_ptr<CSceneLayer> removals_;
     Orvex::System::shared_vector_ptr<CSceneLayer> additions_;
     bool focusEnabled_ = true;
-    std::recursive_mutex lock_;
+    mutable std::recursive_mutex lock_;
 };
 
 }  // namespace Fenwarrow::SceneLayer

@@ -14,7 +14,9 @@ Actor::CActor* findKnownActor(lua_State* L, const void* given, Actor::CActor* pl
         return player;
     }
     if (floor != nullptr) {
-        for (const auto* list : {&floor->getTurnController().getParticipants(), &floor->getRemovedActors()}) {
+        // The removed actors are a copy; the floor keeps each of them alive until its next update.
+        const auto removed = floor->getRemovedActors();
+        for (const auto* list : {&floor->getTurnController().getParticipants(), &removed}) {
             for (const auto& actor : *list) {
                 if (actor != nullptr && static_cast<const void*>(actor.get()) == given) {
                     return actor.get();

@@ -270,7 +270,7 @@ void CGameManager::terminate() {
 }
 
 void CGameManager::onScenePushed(Orvex::SceneController::OxSceneBase* scene) {
-    clearColour_ = 0xFF000000u;
+    setClearColour(0xFF000000u);
     Orvex::SceneController::OxSceneController* controller = scene != nullptr ? scene->getSceneController() : nullptr;
     const int32_t id = controller != nullptr ? controller->getCurrentSceneId() : -1;
     if (id == Scene::kSceneMovie) {
@@ -561,7 +561,7 @@ bool CGameManager::runUpdateSteps() {
 }
 
 void CGameManager::render() {
-    renderer_->clear(kClearTargetAndDepth, 0xFF000000u | clearColour_, 1.0f, 0);
+    renderer_->clear(kClearTargetAndDepth, 0xFF000000u | getClearColour(), 1.0f, 0);
     if (renderer_->beginScene() < 0) {
         return;
     }

@@ -3,6 +3,7 @@
 // (initialize), runs the game thread, and tears everything down in order (terminate).
 #include <boost/noncopyable.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -127,8 +128,8 @@ public:
     float getFrameTime() override { return frameTime_; }
     void setFrameRate(uint32_t framesPerSecond);
     uint32_t getFrameRate() const { return frameTimer_.getFrameRate(); }
-    uint32_t getClearColour() const { return clearColour_; }
-    void setClearColour(uint32_t colour) { clearColour_ = colour; }
+    uint32_t getClearColour() const { return clearColour_.load(std::memory_order_relaxed); }
+    void setClearColour(uint32_t colour) { clearColour_.store(colour, std::memory_order_relaxed); }
 
     CCommonDataManager* getCommonDataManager() { return commonData_.get(); }
     CSettingDataManager* getSettingDataManager() override { return settingData_.get(); }
@@ -172,7 +173,8 @@ private:
     float frameTime_ = 0.0f;
     std::shared_ptr<Orvex::Random::OxMT19937RandomGenerator> random_;
     Orvex::SceneController::OxSceneController sceneController_;
-    uint32_t clearColour_ = 0;
+    // Set by the floor's worker while it sets a floor up, read by every render.
+    std::atomic<uint32_t> clearColour_{0};
     Orvex::System::shared_vector_ptr<Orvex::InputSystem::OxVirtualKey> virtualKeys_;
     std::shared_ptr<CCommonDataManager> commonData_;
     std::shared_ptr<CSettingDataManager> settingData_;

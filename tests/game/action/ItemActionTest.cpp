@@ -8,6 +8,7 @@
 #include "game/action/CPutItemAction.h"
 #include "game/action/CThrowItemAction.h"
 #include "game/action/CUseItemAction.h"
+#include "game/scriptcommand/CItemCommand.h"
 #include "game/services/ScriptArguments.h"
 #include "tests/game/action/FloorFixture.h"
 
@@ -27,6 +28,14 @@ function Game.Action.startAction() starts = starts + 1 end
 function Game.Action.updateAction(dt) return false end
 function Game.Action.endAction() ends = ends + 1 end
 )";
+// Used up in its start, as coins, food and drugs are: the item leaves its floor at once.
+const char* const kUsedUp = R"(
+Game.Action = {}
+function Game.Action.initialize(actor, item) used = item end
+function Game.Action.startAction() Item.removeItem(used) end
+function Game.Action.updateAction(dt) return false end
+function Game.Action.endAction() end
+)";
 const char* const kPlayerSetup = "function setActor(a) end function setup() end";
 const char* const kPlayerActor = R"(
 Actor.Command = {}
@@ -42,6 +51,7 @@ protected:
         std::vector<std::pair<std::u16string, std::string>> scripts = {
             {u"Actor/Player/TEST/setup.lua", kPlayerSetup},
             {u"Actor/Player/TEST/actor.lua", kPlayerActor},
+            {u"Script/Item/Action/UsedUp.lua", kUsedUp},
         };
         for (const char16_t* name : {u"Use", u"Put", u"Throw", u"Pop", u"Push", u"Special"}) {
             scripts.push_back({std::u16string(u"Script/Item/Action/") + name + u".lua", kRecorder});
@@ -154,6 +164,38 @@ TEST_F(ItemActions, UsedAndThrownItemsShowWhenTheirScriptStarts) {
         EXPECT_TRUE(item_->isVisible()) << thrown;
         EXPECT_EQ(number(*action, "starts"), "1");
         EXPECT_EQ(number(*action, "ends"), "1");
+    }
+}
+
+// The floor held the item's last reference, and the script drops it before the action shows the
+// item: the action keeps the item until it is itself dropped.
+TEST_F(ItemActions, AnItemItsOwnScriptRemovesLivesUntilItsActionIsDropped) {
+    for (bool thrown : {false, true}) {
+        auto used = std::make_shared<CItem>(context_.game, 300);
+        floor_->addFloorItem(used);
+        ASSERT_TRUE(floor_->putCellObject(used.get(), {6, 6}, false));
+        used->setVisible(false);
+        std::shared_ptr<CScriptingAction> action;
+        if (thrown) {
+            used->setThrowScriptFileName(u"Script/Item/Action/UsedUp.lua");
+            action = std::make_shared<CThrowItemAction>(context_, player_.get(), used.get());
+        } else {
+            used->setActionScriptFileName(u"Script/Item/Action/UsedUp.lua");
+            action = std::make_shared<CItemAction>(context_, player_.get(), used.get());
+        }
+        const std::weak_ptr<CItem> watched = used;
+        used.reset();
+        context_.game.factories[Fenwarrow::ScriptModule::kItem] = [this] {
+            return std::make_shared<Fenwarrow::ScriptCommand::CItemCommand>(context_.game,
+                                                                            [this] { return floor_.get(); });
+        };
+        manager_->pushAction(action);
+        ASSERT_TRUE(runUntilIdle());
+        ASSERT_FALSE(watched.expired()) << thrown;
+        EXPECT_TRUE(watched.lock()->isVisible()) << thrown;
+        EXPECT_TRUE(floor_->getItems().empty()) << thrown;
+        action.reset();
+        EXPECT_TRUE(watched.expired()) << thrown;
     }
 }
 

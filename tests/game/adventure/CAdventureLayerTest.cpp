@@ -111,7 +111,8 @@ protected:
 TEST_F(AdventureLayer, SetupStartsTheSystemScriptAndAStoryRunsUntilItWaits) {
     // A context above 32 bits: an object's address must arrive whole.
     constexpr uintptr_t kWide = uintptr_t{0x7F12345678};
-    CAdventureLayer layer(services(), u"Script/ADV/Story/One.lua", kWide, 9);
+    auto owned = std::make_shared<CAdventureLayer>(services(), u"Script/ADV/Story/One.lua", kWide, 9);
+    CAdventureLayer& layer = *owned;
     ASSERT_TRUE(layer.setup());
     EXPECT_TRUE(layer.isAlive());
     lua_State* L = system(layer);
@@ -135,6 +136,11 @@ TEST_F(AdventureLayer, SetupStartsTheSystemScriptAndAStoryRunsUntilItWaits) {
     queue(layer, 0, -1);
     frame(layer);
     EXPECT_FALSE(layer.isAlive());
+
+    // A draw queued by a layer that is dropped before the queue runs draws nothing.
+    layer.draw();
+    owned.reset();
+    queue_.draw();
 }
 
 TEST_F(AdventureLayer, AKeyWaitIgnoresTheKeyForItsWaitTimeThenGoesOn) {

@@ -128,6 +128,24 @@ TEST_F(RoomConditionTest, LeavingAShopIntoAnotherShopChangesNothing) {
     EXPECT_NE(room_->shop, nullptr);
 }
 
+// A script cleared the rooms (as Map.clearRoom or Dungeon.breakingWall do) while the player stood
+// in a shop owing: the room is left, and its gone shop calls nobody.
+TEST_F(RoomConditionTest, ARoomThatVanishedCountsAsLeftWithoutItsShop) {
+    makeShop(*room_);
+    move(*player_, kInRoom);
+    takeGoods(*room_);
+    floor_->getMap().clearRoom();
+    room_ = nullptr;
+    second_ = nullptr;
+    events_.events.clear();
+    move(*player_, kCorridor);
+    EXPECT_EQ(events_.events, (std::vector<std::string>{"out"}));
+    EXPECT_EQ(floor_->getFloorState().robber, 0);
+    EXPECT_TRUE(services_->adventures.empty());
+    move(*player_, kInRoom);
+    EXPECT_EQ(events_.events, (std::vector<std::string>{"out"}));
+}
+
 TEST_F(RoomConditionTest, AMonsterHouseIsAnnouncedWhenItsMusicStarts) {
     room_->roomType = 1;
     room_->monsterHouse = std::make_shared<Fenwarrow::Dungeon::CMonsterHouseInfo>();

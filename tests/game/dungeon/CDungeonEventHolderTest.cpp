@@ -1,6 +1,7 @@
 #include "game/dungeon/CDungeonEventHolder.h"
 
 #include <gtest/gtest.h>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,35 @@ TEST(CDungeonEventHolder, AListenerAddedDuringABroadcastHearsItAndTheHolderOwnsN
     // The holder is gone; its listeners live on.
     late->onDead();
     EXPECT_EQ(log.back(), "late:dead");
+}
+
+// As an item whose change-floor script drops it: it leaves the holder and dies during the
+// broadcast that reached it.
+struct Deserter : Recorder {
+    using Recorder::Recorder;
+    void onDead() override {
+        Recorder::onDead();
+        holder->removeListener(self.get());
+        self.reset();
+    }
+    CDungeonEventHolder* holder = nullptr;
+    std::unique_ptr<Deserter> self;
+};
+
+TEST(CDungeonEventHolder, AListenerRemovedDuringABroadcastIsPassedOverAndTheRestHearIt) {
+    std::vector<std::string> log;
+    CDungeonEventHolder holder;
+    auto owned = std::make_unique<Deserter>("deserter", log);
+    Deserter* deserter = owned.get();
+    deserter->holder = &holder;
+    deserter->self = std::move(owned);
+    Recorder stayer("stayer", log);
+    holder.addListener(deserter);
+    holder.addListener(&stayer);
+    holder.onDead();
+    holder.onDead();
+    EXPECT_EQ(log, (std::vector<std::string>{"deserter:dead", "stayer:dead", "stayer:dead"}));
+    EXPECT_EQ(holder.getListeners(), (std::list<CDungeonEventListener*>{&stayer}));
 }
 
 }  // namespace

@@ -120,6 +120,13 @@ function getJumpScene() return 0 end
 function draw() end
 )lua";
 
+// An event that leaves the floor from its first update.
+constexpr const char* kLeavingEvent = R"lua(
+function update(t) Dungeon.requestNextDungeon() return true end
+function getJumpScene() return 0 end
+function draw() end
+)lua";
+
 // A 2 x 2 24-bit bitmap.
 std::vector<uint8_t> bitmap() {
     std::vector<uint8_t> bytes(54 + 16, 0);
@@ -192,6 +199,7 @@ protected:
              {u"Script/Dungeon/Loading.lua.lcd", text(kLoading)},
              {u"Script/HUD/HERO/PlayerGauge.lua.lcd", text(kHud)},
              {u"Script/Event/test.lua.lcd", text(kEvent)},
+             {u"Script/Event/leave.lua.lcd", text(kLeavingEvent)},
              {u"Actor/Player/HERO/setup.lua.lcd", text("function setActor(a) end function setup() end")},
              {u"Actor/Player/HERO/actor.lua.lcd", text("function Actor.onTurn() Game.endTurn() end")},
              {u"Actor/Enemy/TEST/setup.lua.lcd", text("function setActor(a) end function setup() end")},
@@ -618,6 +626,20 @@ TEST_F(FloorLife, AnEventScriptRunsOverTheStillFloorAndReturnsToPlay) {
     EXPECT_TRUE(floor_->isInMain());
     EXPECT_FALSE(floor_->isEventScriptRunning());
     EXPECT_LE(services_.actions->updates, updates + 1) << "actions stand still during the event";
+}
+
+// The event's own update asks for the next scene: the event state ends inside the call, which
+// lets go of the script, and the request stands.
+TEST_F(FloorLife, AnEventScriptThatLeavesTheFloorEndsItsEventAtOnce) {
+    ASSERT_TRUE(floor_->initialize());
+    ASSERT_TRUE(playFloor());
+    floor_->getFloorState().nextScene = 9;
+    floor_->doEventScript(u"Script/Event/leave.lua");
+    ASSERT_TRUE(waitIdle());
+    frame();
+    EXPECT_TRUE(floor_->isExiting());
+    EXPECT_FALSE(floor_->isEventScriptRunning());
+    EXPECT_EQ(services_.sceneChanges, std::vector<int32_t>{9});
 }
 
 // The floor goes while its loading fade still runs: the fade may finish later without
