@@ -102,11 +102,12 @@ private:
         wait(300);
     }
 
-    // One thing a player does, drawn by weight: mostly walking (onto items, which are picked
-    // up, and onto stairs, which ask "すすむ" and take a push), then fighting and the item menu.
+    // One thing a player does, drawn by weight: mostly walking and running (onto items, which
+    // are picked up, and onto stairs, which ask "すすむ" and take a push), then fighting and the
+    // item menu.
     void playAtRandom() {
         const int roll = between(0, 99);
-        if (roll < 45) {
+        if (roll < 38) {
             // A walk of one to eight steps (a step takes 20 reads held); now and then a push
             // after it, for the stairs' question or the enemy met.
             press({direction()}, 4 + 20 * between(1, 8), between(10, 40));
@@ -114,17 +115,19 @@ private:
                 wait(between(60, 200));
                 menu("Z");
             }
-        } else if (roll < 52) {
+        } else if (roll < 45) {
             // A single step.
             press({direction()}, 6, 40);
-        } else if (roll < 67) {
-            // Blows, one to four.
+        } else if (roll < 58) {
+            // Blows, one to four, at the enemy beside the traveller: the turn key pushed alone
+            // faces it.
+            press({"X"}, 4, 10);
             for (int blow = between(1, 4); blow > 0; --blow) press({"Z"}, 3, between(20, 40));
-        } else if (roll < 71) {
+        } else if (roll < 62) {
             // A turn in place, then a blow.
             press({"X", direction()}, 10, 30);
             press({"Z"}, 3, 30);
-        } else if (roll < 83) {
+        } else if (roll < 73) {
             // The items: one of the first few, one of its commands (use or equip, throw, put
             // down, ...), and cancels back out of whatever the command left open.
             menu("S");
@@ -137,7 +140,7 @@ private:
             menu("A");
             menu("A");
             menu("A");
-        } else if (roll < 89) {
+        } else if (roll < 78) {
             // The menu's other entries looked into and left.
             menu("S");
             for (int down = between(1, 3); down > 0; --down) menu("Down");
@@ -145,11 +148,12 @@ private:
             wait(between(20, 80));
             menu("A");
             menu("A");
-        } else if (roll < 93) {
-            // A run (the run key held with a direction) and a shot.
+        } else if (roll < 90) {
+            // A run (the run key held with a direction), which follows a corridor to its end
+            // and so finds the stairs sooner than steps do, and a shot.
             press({"A", direction()}, 40 + 20 * between(0, 4), 40);
             press({"Q"}, 3, 60);
-        } else if (roll < 95) {
+        } else if (roll < 94) {
             // Cancel pushed for nothing, as fingers do.
             menu("A");
         } else if (roll < 97) {
