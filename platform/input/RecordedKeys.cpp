@@ -4,10 +4,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string>
 
 #include "platform/input/KeyCodes.h"
+#include "platform/kernel/DebugOutput.h"
 
 namespace Platform::Input {
 namespace {
@@ -52,10 +55,14 @@ int32_t padInput(const std::string& name) {
     return static_cast<int32_t>(number);
 }
 
-// The entry without the spaces around it.
+// Digits and letters only, so a plain widening will do.
+std::u16string toU16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// The entry without the spaces (and, in a file, line breaks) around it.
 std::string trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+    constexpr const char* kBlank = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(kBlank);
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(kBlank) - first + 1);
 }
 
 }  // namespace
@@ -90,8 +97,19 @@ RecordedKeys::RecordedKeys(const std::string& list) {
 }
 
 RecordedKeys RecordedKeys::fromEnvironment() {
-    const char* list = std::getenv("ORVEX_INPUT_KEYS");
-    return list != nullptr ? RecordedKeys(list) : RecordedKeys();
+    RecordedKeys keys;
+    if (const char* list = std::getenv("ORVEX_INPUT_KEYS")) {
+        keys = RecordedKeys(list);
+    } else if (const char* path = std::getenv("ORVEX_INPUT_KEYS_FILE")) {
+        std::ifstream file(path);
+        if (!file) {
+            std::fprintf(stderr, "ORVEX_INPUT_KEYS_FILE: \"%s\" cannot be read; no keys are played\n", path);
+            return keys;
+        }
+        keys = RecordedKeys(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    }
+    keys.reportReads_ = !keys.empty();
+    return keys;
 }
 
 void RecordedKeys::applyPadChange(const PadChange& change, JoyState& pad) {
@@ -113,6 +131,9 @@ void RecordedKeys::applyPadChange(const PadChange& change, JoyState& pad) {
 
 std::vector<RecordedKeys::Change> RecordedKeys::applyNextRead(uint8_t (&keys)[256], JoyState* pad) {
     ++reads_;
+    if (reportReads_ && reads_ % kReadReport == 0) {
+        Platform::Kernel::debugOutput(u"Keyboard reads: " + toU16(std::to_string(reads_)));
+    }
     if (const auto padFound = padChanges_.find(reads_); padFound != padChanges_.end() && pad != nullptr) {
         for (const PadChange& change : padFound->second) {
             applyPadChange(change, *pad);

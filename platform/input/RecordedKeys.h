@@ -6,6 +6,9 @@
 // "Pad<n>" names input n of a recorded game pad, numbered as the key settings number them:
 // 0-127 its buttons, 128-131 its stick pushed all the way up, right, down and left.
 // Counting reads instead of time makes a recorded run repeat exactly however fast the machine is.
+// ORVEX_INPUT_KEYS_FILE names a file holding such a list instead, for lists longer than the
+// environment takes. With the debug output on, a run playing a list from the environment writes
+// "Keyboard reads: N" every kReadReport reads, so that a test can follow a long run.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -20,8 +23,10 @@ public:
     RecordedKeys() = default;
     // Parses the list; an entry it cannot read is reported on stderr and skipped.
     explicit RecordedKeys(const std::string& list);
-    // The list the environment gives; empty without one.
+    // The list the environment gives (ORVEX_INPUT_KEYS, else the file ORVEX_INPUT_KEYS_FILE
+    // names); empty without one. A file that cannot be read is reported on stderr.
     static RecordedKeys fromEnvironment();
+    static constexpr uint64_t kReadReport = 1000;
 
     bool empty() const { return changes_.empty() && padChanges_.empty(); }
     // Whether the list names any game-pad input, so that a pad has to be there to take it.
@@ -46,6 +51,7 @@ private:
     std::map<uint64_t, std::vector<Change>> changes_;
     std::map<uint64_t, std::vector<PadChange>> padChanges_;
     uint64_t reads_ = 0;
+    bool reportReads_ = false;
 };
 
 }  // namespace Platform::Input

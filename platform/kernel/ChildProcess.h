@@ -48,6 +48,8 @@ public:
     bool start(const std::filesystem::path& program, const ChildOptions& options = {});
     const std::string& error() const { return error_; }
     bool running() const { return pid_ > 0; }
+    // The running child's process id (to look at it in /proc); not positive when none runs.
+    int pid() const { return pid_; }
 
     // Waits until `deadline` at most for the child to end; nothing when it still runs then.
     std::optional<ChildEnd> waitUntil(std::chrono::steady_clock::time_point deadline);

@@ -1,11 +1,14 @@
 #include "platform/kernel/NativeThread.h"
 
+#include <chrono>
 #include <semaphore>
 #include <thread>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include "platform/kernel/Clock.h"
 
 namespace Platform::Kernel {
 namespace {
@@ -88,6 +91,10 @@ void setThreadPriorityLowest(const ThreadHandle& thread) {
     }
 }
 
-void sleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+// The sleep keeps pace with the clock: at a faster clock rate it is that much shorter, in
+// microseconds so that a short sleep does not become none (a polling loop would spin).
+void sleepMs(uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<uint64_t>(ms) * 1000u / clockRate()));
+}
 
 }  // namespace Platform::Kernel

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
+
+#include "platform/kernel/DebugOutput.h"
 
 namespace {
 
@@ -131,6 +136,33 @@ TEST(RecordedKeysTest, TheEnvironmentGivesTheList) {
     Reads reads;
     reads.upTo(recorded, 1);
     EXPECT_EQ(kPressed, reads.keys[kReturn]);
+}
+
+// A list too long for the environment comes from a file, one entry a line if need be; a file
+// that cannot be read plays nothing. A list that plays tells the debug output how far it has
+// come, so a test can follow a long run.
+TEST(RecordedKeysTest, AFileGivesTheListAndReadsAreCounted) {
+    ::unsetenv("ORVEX_INPUT_KEYS");
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "recorded-keys-test.txt";
+    std::ofstream(path) << "1:Return+,\n1000:Return-\n,1001:Z+\r\n";
+    ::setenv("ORVEX_INPUT_KEYS_FILE", path.c_str(), 1);
+    RecordedKeys recorded = RecordedKeys::fromEnvironment();
+    ::setenv("ORVEX_INPUT_KEYS_FILE", (path.string() + ".missing").c_str(), 1);
+    EXPECT_TRUE(RecordedKeys::fromEnvironment().empty());
+    ::unsetenv("ORVEX_INPUT_KEYS_FILE");
+    std::filesystem::remove(path);
+
+    std::vector<std::u16string> lines;
+    Platform::Kernel::setDebugSink([&](std::u16string_view text) { lines.emplace_back(text); });
+    Reads reads;
+    reads.upTo(recorded, 999);
+    EXPECT_EQ(kPressed, reads.keys[kReturn]);
+    EXPECT_TRUE(lines.empty());
+    reads.upTo(recorded, 1001);
+    Platform::Kernel::setDebugSink({});
+    EXPECT_EQ(0, reads.keys[kReturn]);
+    EXPECT_EQ(kPressed, reads.keys[kZ]);
+    EXPECT_EQ(lines, std::vector<std::u16string>{u"Keyboard reads: 1000"});
 }
 
 }  // namespace

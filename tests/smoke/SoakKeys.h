@@ -1,0 +1,178 @@
+#pragma once
+// Seeded random keys for the soak (ORVEX_INPUT_KEYS, counted in the game's keyboard reads) that
+// play the demo dungeon on and on: the keys of a player who walks, fights, picks up, uses and
+// throws, takes the stairs and opens the menus, in dives one after another.
+//
+// The keys cannot see the screen, so they come in cycles that bring any dive to an end and the
+// next one about whatever happened in between: each cycle starts a new game from the title
+// (which also does from the world map a cleared dungeon leads to), plays at random for a stretch,
+// gives up through the menu, and pushes through the result. A dive that ends sooner (the
+// traveller dies) leaves the random keys on the title until the cycle's end; they may choose any
+// entry there, the last of which quits the program (the soak then starts it again).
+#include <cstdint>
+#include <initializer_list>
+#include <random>
+#include <string>
+
+namespace SmokeTest {
+
+class SoakKeys {
+public:
+    // Keys up to read `lastRead` from the generator seeded with `seed`. `cycleReads` is the
+    // stretch of random play in each cycle.
+    SoakKeys(uint32_t seed, int lastRead, int cycleReads) : random_(seed) {
+        // The logo and the title's fade-in are over within 230 reads.
+        wait(300);
+        while (read_ < lastRead) {
+            newGameFromTitle();
+            const int playUntil = read_ + cycleReads;
+            int nextSteer = read_ + kSteerReads;
+            while (read_ < playUntil) {
+                playAtRandom();
+                if (read_ >= nextSteer) {
+                    steerTheTitle();
+                    nextSteer = read_ + kSteerReads;
+                }
+            }
+            giveUp();
+            throughTheResult();
+        }
+    }
+
+    const std::string& list() const { return list_; }
+
+private:
+    // Holds the keys together for `reads` reads, then waits `after` reads.
+    void press(std::initializer_list<const char*> keys, int reads, int after) {
+        for (const char* key : keys) {
+            list_ += std::to_string(read_) + ":" + key + "+," + std::to_string(read_ + reads) + ":" + key + "-,";
+        }
+        read_ += reads + after;
+    }
+    // A menu key: pushed, then time for the window to follow.
+    void menu(const char* key) { press({key}, 4, 40); }
+    void wait(int reads) { read_ += reads; }
+    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    const char* direction() {
+        static const char* const kDirections[] = {"Up", "Right", "Down", "Left"};
+        return kDirections[between(0, 3)];
+    }
+
+    // Without a common save the title's cursor is on "はじめから": the first push starts the
+    // game and the rest fall on the loading floor, where they change nothing. With one (every
+    // dive writes it) the cursor is on "ロード": the first push loads it, the second closes the
+    // message, and up and a push start the game. On the world map, the first entry dives into
+    // the demo dungeon. On a floor the keys are blows and a step.
+    void steerTheTitle() {
+        menu("Z");
+        wait(30);
+        menu("Z");
+        wait(30);
+        menu("Up");
+        menu("Z");
+    }
+    // The floor is up well within the wait.
+    void newGameFromTitle() {
+        steerTheTitle();
+        wait(700);
+    }
+
+    // The menu's last entry is the reserve menu: "断念する" and "はい". Cancels first close
+    // whatever menu the random keys left open.
+    void giveUp() {
+        menu("A");
+        menu("A");
+        menu("A");
+        menu("S");
+        menu("Up");
+        menu("Z");
+        menu("Z");
+        wait(60);
+        menu("Z");
+    }
+
+    // The result slides in and asks whether to keep the replay ("はい" is first): pushes carry
+    // it on to the title, or after a cleared dungeon to the world map.
+    void throughTheResult() {
+        wait(400);
+        for (int push = 0; push < 4; ++push) {
+            menu("Z");
+            wait(60);
+        }
+        wait(300);
+    }
+
+    // One thing a player does, drawn by weight: mostly walking and running (onto items, which
+    // are picked up, and onto stairs, which ask "すすむ" and take a push), then fighting and the
+    // item menu.
+    void playAtRandom() {
+        const int roll = between(0, 99);
+        if (roll < 38) {
+            // A walk of one to eight steps (a step takes 20 reads held); now and then a push
+            // after it, for the stairs' question or the enemy met.
+            press({direction()}, 4 + 20 * between(1, 8), between(10, 40));
+            if (between(0, 2) == 0) {
+                wait(between(60, 200));
+                menu("Z");
+            }
+        } else if (roll < 45) {
+            // A single step.
+            press({direction()}, 6, 40);
+        } else if (roll < 58) {
+            // Blows, one to four, at the enemy beside the traveller: the turn key pushed alone
+            // faces it.
+            press({"X"}, 4, 10);
+            for (int blow = between(1, 4); blow > 0; --blow) press({"Z"}, 3, between(20, 40));
+        } else if (roll < 62) {
+            // A turn in place, then a blow.
+            press({"X", direction()}, 10, 30);
+            press({"Z"}, 3, 30);
+        } else if (roll < 73) {
+            // The items: one of the first few, one of its commands (use or equip, throw, put
+            // down, ...), and cancels back out of whatever the command left open.
+            menu("S");
+            menu("Z");
+            for (int down = between(0, 4); down > 0; --down) menu("Down");
+            menu("Z");
+            for (int down = between(0, 2); down > 0; --down) menu("Down");
+            menu("Z");
+            wait(between(40, 160));
+            menu("A");
+            menu("A");
+            menu("A");
+        } else if (roll < 78) {
+            // The menu's other entries looked into and left.
+            menu("S");
+            for (int down = between(1, 3); down > 0; --down) menu("Down");
+            menu("Z");
+            wait(between(20, 80));
+            menu("A");
+            menu("A");
+        } else if (roll < 90) {
+            // A run (the run key held with a direction), which follows a corridor to its end
+            // and so finds the stairs sooner than steps do, and a shot.
+            press({"A", direction()}, 40 + 20 * between(0, 4), 40);
+            press({"Q"}, 3, 60);
+        } else if (roll < 94) {
+            // Cancel pushed for nothing, as fingers do.
+            menu("A");
+        } else if (roll < 97) {
+            // The map looked at while its key is held.
+            press({"Space"}, between(30, 90), 30);
+        } else {
+            // A pause.
+            wait(between(20, 120));
+        }
+    }
+
+    // A traveller who dies leaves the random keys on the title: the title's keys come again
+    // after this many reads of random play, so that a new game follows soon (on a floor they are
+    // play like the rest).
+    static constexpr int kSteerReads = 500;
+
+    std::mt19937 random_;
+    int read_ = 1;
+    std::string list_;
+};
+
+}  // namespace SmokeTest
