@@ -4,13 +4,20 @@
 // keeps growing. When the keys quit the program from the title, it is started again in the same
 // folder and the count goes on.
 //
+// The demo dungeon's floors are the soak's copies (SoakFloor.lua, built into the run's patch
+// archive): each has a second stairs down near its start, so that random keys get down to the
+// last floor and out of the dungeon, through the story and the result to the world map, as well
+// as dying or giving up; and each tells on stderr that it was set up, as the exit tells that the
+// dungeon was cleared, which is how the soak counts the floors and the clears.
+//
 // ORVEX_SOAK_FRAMES sets the reads (a short run by default), ORVEX_SOAK_MIN_DIVES the dives the
-// run must have ended, ORVEX_SOAK_SEED the keys' seed and ORVEX_SOAK_CLOCK_RATE how many times
-// faster than real time the program's clock runs (ORVEX_CLOCK_RATE; 4 by default). `ninja
-// soak_long` plays 200,000 reads.
+// run must have ended, ORVEX_SOAK_MIN_FLOORS the floors it must have entered, ORVEX_SOAK_SEED
+// the keys' seed and ORVEX_SOAK_CLOCK_RATE how many times faster than real time the program's
+// clock runs (ORVEX_CLOCK_RATE; 4 by default). `ninja soak_long` plays 200,000 reads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -23,6 +30,7 @@
 #include <vector>
 
 #include "platform/kernel/ChildProcess.h"
+#include "tests/smoke/ArchiveImage.h"
 #include "tests/smoke/ProgramRun.h"
 #include "tests/smoke/SoakKeys.h"
 
@@ -35,9 +43,10 @@ using Clock = std::chrono::steady_clock;
 // new for this long it hangs. A floor's set-up under AddressSanitizer on a loaded machine takes
 // seconds, never a minute.
 constexpr auto kHangLimit = std::chrono::seconds(90);
-// Random play between a cycle's new game and its give-up: with the rest of the cycle some 4,000
-// reads a dive, so 20,000 reads end at least three dives (more when the traveller dies).
-constexpr int kCycleReads = 1500;
+// Random play between a cycle's new game and its give-up, time for a few floors: with the rest of
+// the cycle some 5,000 reads a dive, so 20,000 reads end at least three dives (more when the
+// traveller dies or leaves the dungeon).
+constexpr int kCycleReads = 3000;
 // A program that ends twice in a row before its first thousand reads would be started forever.
 constexpr int kMostShortRuns = 2;
 
@@ -90,11 +99,16 @@ uint64_t median(std::vector<uint64_t> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// The demo dungeon's floors, 1 to 3.
+constexpr std::size_t kDemoFloors = 3;
+
 // What the soak counted over all of the program's starts.
 struct SoakFigures {
     uint64_t reads = 0;
-    uint64_t floors = 0;  // the floors of the ended dives: a dive ended on floor 3 entered three
+    uint64_t floors = 0;  // set up, each time one was entered (also back up the stairs)
+    std::array<uint64_t, kDemoFloors + 1> floorsNumbered{};  // by floor number; 0: any other
     uint64_t dives = 0;
+    uint64_t clears = 0;
     uint64_t starts = 0;
     uint64_t peakKiB = 0;
 };
@@ -137,9 +151,14 @@ private:
             figures.reads += *reads - reads_;
             reads_ = *reads;
             sample(pid, figures);
-        } else if (const auto floor = numberAfter(line, "Dive ended: floor ")) {
+        } else if (const auto floor = numberAfter(line, "Soak: floor ")) {
+            ++figures.floors;
+            ++figures.floorsNumbered[*floor <= kDemoFloors ? *floor : 0];
+            sample(pid, figures);
+        } else if (line.rfind("Soak: the demo dungeon cleared", 0) == 0) {
+            ++figures.clears;
+        } else if (numberAfter(line, "Dive ended: floor ")) {
             ++figures.dives;
-            figures.floors += *floor;
             sample(pid, figures);
         }
     }
@@ -194,10 +213,21 @@ class SoakTest : public SmokeTest::RunFolderTest {};
 TEST_F(SoakTest, RandomKeysPlayDiveAfterDiveWithoutAFault) {
     const uint64_t frames = environmentNumber("ORVEX_SOAK_FRAMES", 6000);
     const uint64_t minDives = environmentNumber("ORVEX_SOAK_MIN_DIVES", 0);
+    const uint64_t minFloors = environmentNumber("ORVEX_SOAK_MIN_FLOORS", 0);
     const uint64_t seed = environmentNumber("ORVEX_SOAK_SEED", 20261212);
     const uint64_t clockRate = environmentNumber("ORVEX_SOAK_CLOCK_RATE", 4);
     // A first run: the title starts on "はじめから".
     fs::remove(runDirectory_ / "c000.bin");
+    // The soak's floors and exit join the patch archive, whose entries win.
+    std::vector<std::pair<std::u16string, fs::path>> chunks;
+    for (const char* floor : {"001", "002", "003"}) {
+        const std::string name(floor);
+        chunks.emplace_back(u"Dungeon\\DEMO10\\00\\00\\" + std::u16string(name.begin(), name.end()) + u".lua.lcd",
+                            fs::path(SOAK_CHUNK_DIR) / "Dungeon" / "DEMO10" / "00" / "00" / (name + ".lcd"));
+    }
+    chunks.emplace_back(u"Script\\Item\\Action\\ExitDEMO10.lua.lcd",
+                        fs::path(SOAK_CHUNK_DIR) / "Script" / "Item" / "Action" / "ExitDEMO10.lcd");
+    ASSERT_EQ(SmokeTest::addToPatchArchive(runDirectory_, chunks), "");
 
     SoakFigures figures;
     int shortRuns = 0;
@@ -275,19 +305,24 @@ TEST_F(SoakTest, RandomKeysPlayDiveAfterDiveWithoutAFault) {
         }
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    const auto count = [](uint64_t value) { return static_cast<unsigned long long>(value); };
     std::printf(
-        "soak: %llu reads, %llu floors entered, %llu dives, %llu program starts, peak resident memory "
-        "%llu MiB, %.0f s (seed %llu, clock rate %llu)\n",
-        static_cast<unsigned long long>(figures.reads), static_cast<unsigned long long>(figures.floors),
-        static_cast<unsigned long long>(figures.dives), static_cast<unsigned long long>(figures.starts),
-        static_cast<unsigned long long>(figures.peakKiB / 1024), seconds, static_cast<unsigned long long>(seed),
-        static_cast<unsigned long long>(clockRate));
+        "soak: %llu reads, %llu floors entered (first %llu, second %llu, third %llu), %llu dives, %llu cleared, "
+        "%llu program starts, peak resident memory %llu MiB, %.0f s (seed %llu, clock rate %llu)\n",
+        count(figures.reads), count(figures.floors), count(figures.floorsNumbered[1]), count(figures.floorsNumbered[2]),
+        count(figures.floorsNumbered[3]), count(figures.dives), count(figures.clears), count(figures.starts),
+        count(figures.peakKiB / 1024), seconds, count(seed), count(clockRate));
     if (figures.dives < minDives) {
         std::fprintf(stderr, "%s: %llu dives ended in %llu reads, fewer than the %llu asked for\n",
                      runDirectory_.c_str(), static_cast<unsigned long long>(figures.dives),
                      static_cast<unsigned long long>(figures.reads), static_cast<unsigned long long>(minDives));
     }
     EXPECT_GE(figures.dives, minDives) << "ORVEX_SOAK_MIN_DIVES";
+    if (figures.floors < minFloors) {
+        std::fprintf(stderr, "%s: %llu floors entered in %llu reads, fewer than the %llu asked for\n",
+                     runDirectory_.c_str(), count(figures.floors), count(figures.reads), count(minFloors));
+    }
+    EXPECT_GE(figures.floors, minFloors) << "ORVEX_SOAK_MIN_FLOORS";
 }
 
 }  // namespace
