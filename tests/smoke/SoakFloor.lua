@@ -38,6 +38,18 @@ function setup()
     if stairs ~= nil and EXIT_SCRIPT ~= nil then
         Item.setItemActionScriptFileName(stairs, EXIT_SCRIPT)
     end
+    -- Stepped on, they are taken at once, without the question whose answer random keys mostly
+    -- miss (the floor's own stairs still ask).
+    if stairs ~= nil then
+        Item.Status.setAnotherOption(stairs, 0)
+    end
+    -- A traveller of fifteen life falls to the first slime that follows it before random keys
+    -- find any stairs: entering the dungeon, it gets four times as much, so dives go deeper.
+    local player = Dungeon.getPlayer()
+    if player ~= nil and getFloorNumber() == 1 then
+        Actor.Status.setMaxLife(player, 60)
+        Actor.Status.setLife(player, 60)
+    end
     io.stderr:write(string.format("Soak: floor %d set up\n", getFloorNumber()))
     return done
 end
