@@ -10,15 +10,18 @@ function(orvex_add_test)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} orvex_test_main)
   target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   include(GoogleTest)
-  # SERIAL: tests that watch the program run in real time get the machine to themselves.
-  set(serial FALSE)
+  # SERIAL: tests that watch the program run in real time. Each plays in a copy of the run folder
+  # of its own and mostly waits for its frames, so two may share the machine: each takes half of
+  # the processors a parallel ctest is given (ctest -j 8 runs two of them, and nothing else).
+  set(processors 1)
   if(ARG_SERIAL)
-    set(serial TRUE)
+    cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
+    math(EXPR processors "(${cores} + 1) / 2")
   endif()
   # TIMEOUT: seconds per test (120 unless given), for whole-program runs through many scenes.
   set(timeout 120)
   if(ARG_TIMEOUT)
     set(timeout ${ARG_TIMEOUT})
   endif()
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout} RUN_SERIAL ${serial})
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout} PROCESSORS ${processors})
 endfunction()

@@ -10,7 +10,7 @@
 // as dying or giving up; and each tells on stderr that it was set up, as the exit tells that the
 // dungeon was cleared, which is how the soak counts the floors and the clears.
 //
-// ORVEX_SOAK_FRAMES sets the reads (a short run by default), ORVEX_SOAK_MIN_DIVES the dives the
+// ORVEX_SOAK_READS sets the reads (a short run by default), ORVEX_SOAK_MIN_DIVES the dives the
 // run must have ended, ORVEX_SOAK_MIN_FLOORS the floors it must have entered, ORVEX_SOAK_SEED
 // the keys' seed and ORVEX_SOAK_CLOCK_RATE how many times faster than real time the program's
 // clock runs (ORVEX_CLOCK_RATE; 4 by default). `ninja soak_long` plays 200,000 reads.
@@ -211,7 +211,7 @@ class SoakTest : public SmokeTest::RunFolderTest {};
 // it (SIGTERM once the reads were counted) or through the title's quit, with nothing in its
 // output that means a fault and with memory that levels off.
 TEST_F(SoakTest, RandomKeysPlayDiveAfterDiveWithoutAFault) {
-    const uint64_t frames = environmentNumber("ORVEX_SOAK_FRAMES", 6000);
+    const uint64_t frames = environmentNumber("ORVEX_SOAK_READS", 6000);
     const uint64_t minDives = environmentNumber("ORVEX_SOAK_MIN_DIVES", 0);
     const uint64_t minFloors = environmentNumber("ORVEX_SOAK_MIN_FLOORS", 0);
     const uint64_t seed = environmentNumber("ORVEX_SOAK_SEED", 20261212);
