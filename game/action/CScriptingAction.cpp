@@ -1,5 +1,6 @@
 #include "game/action/CScriptingAction.h"
 
+#include "engine/system/shared_from.h"
 #include "game/action/IActionContext.h"
 #include "game/item/CItem.h"
 #include "game/services/CScriptController.h"
@@ -50,15 +51,9 @@ CScriptValue CScriptingAction::objectArgument(const void* object) const {
     return CScriptValue(const_cast<void*>(object));
 }
 
-void CScriptingAction::holdObject(std::shared_ptr<const void> object) {
-    if (object != nullptr) {
-        held_.push_back(std::move(object));
-    }
-}
-
 void CScriptingAction::holdItem(const Item::CItem* item) {
-    if (item != nullptr) {
-        holdObject(item->weak_from_this().lock());
+    if (auto held = Orvex::System::sharedFrom(item)) {
+        held_.push_back(std::move(held));
     }
 }
 

@@ -58,10 +58,9 @@ protected:
     void callAction(const char* name, const std::vector<Orvex::Script::CScriptValue>& arguments = {});
     // An object handed to the script: lent to the action's state, so the modules accept it back.
     Orvex::Script::CScriptValue objectArgument(const void* object) const;
-    // Keeps an object alive for the action's whole life. The script may drop the object's last
+    // Keeps an item alive for the action's whole life. The script may drop the item's last
     // holder (an item removing itself when used), while the action still touches it and hands it
-    // to the script's later calls. Null (an object no shared pointer owns) is ignored.
-    void holdObject(std::shared_ptr<const void> object);
+    // to the script's later calls. Null (an item no shared pointer owns) is ignored.
     void holdItem(const Item::CItem* item);
 
 private:
@@ -70,7 +69,7 @@ private:
     void* parameter_;
     std::shared_ptr<CScriptController> script_;
     // Released after the script's state is closed (members go after the destructor's body).
-    std::vector<std::shared_ptr<const void>> held_;
+    std::vector<std::shared_ptr<const Item::CItem>> held_;
 };
 
 }  // namespace Fenwarrow::Action

@@ -2,6 +2,7 @@
 
 #include "engine/input/OxVirtualKey.h"
 #include "engine/random/OxRandomRange.h"
+#include "engine/system/shared_from.h"
 #include "game/action/CActionManager.h"
 #include "game/action/CItemAction.h"
 #include "game/action/CScriptingAction.h"
@@ -14,7 +15,7 @@
 namespace Fenwarrow::Action {
 
 CTakeItemAction::CTakeItemAction(IActionContext& context, Actor::CActor* actor, Item::CItem* item)
-    : context_(context), actor_(actor), item_(item), held_(item != nullptr ? item->weak_from_this().lock() : nullptr) {}
+    : context_(context), actor_(actor), item_(item), held_(Orvex::System::sharedFrom(item)) {}
 
 bool CTakeItemAction::checkEquippedItemAbility(const Actor::CActor* actor, uint32_t ability) {
     if (actor == nullptr || actor->getActorType() != Actor::CActor::kPlayer) {

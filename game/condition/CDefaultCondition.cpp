@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/system/shared_from.h"
 #include "game/actor/CActor.h"
 #include "game/dungeon/CDungeon.h"
 #include "game/dungeon/CMapCell.h"
@@ -64,8 +65,7 @@ void CDefaultCondition::checkRoom() {
     const Dungeon::CMapCell* cell = actor.getCell();
     // Both rooms are held across the room events, whose scripts may clear the rooms or break the
     // walls. A room that vanished since the last check was left, and has no shop to leave.
-    const std::shared_ptr<Dungeon::CRoom> room =
-        cell != nullptr && cell->room != nullptr ? cell->room->weak_from_this().lock() : nullptr;
+    const std::shared_ptr<Dungeon::CRoom> room = cell != nullptr ? Orvex::System::sharedFrom(cell->room) : nullptr;
     const std::shared_ptr<Dungeon::CRoom> last = lastRoom_.lock();
     busy_ = true;
     if (room != last || (inRoom_ && last == nullptr)) {

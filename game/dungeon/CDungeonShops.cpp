@@ -1,6 +1,7 @@
 // Shops and monster houses: records that floor scripts hang on rooms.
 #include <algorithm>
 
+#include "engine/system/shared_from.h"
 #include "game/dungeon/CDungeon.h"
 #include "game/dungeon/CShopInfo.h"
 #include "game/item/CItem.h"
@@ -58,7 +59,7 @@ bool callSetup(CScriptController& script, CRoom* room) {
 
 bool CDungeon::createShop(const std::u16string& script, CRoom* room) {
     // Held across the room script, which may clear the map's rooms.
-    const std::shared_ptr<CRoom> held = room != nullptr ? room->weak_from_this().lock() : nullptr;
+    const std::shared_ptr<CRoom> held = Orvex::System::sharedFrom(room);
     auto shop = std::make_shared<CShopInfo>(*this);
     const auto controller = runRoomScript(script, room, &CRoom::shop, shop);
     if (controller == nullptr) {
@@ -70,7 +71,7 @@ bool CDungeon::createShop(const std::u16string& script, CRoom* room) {
 
 bool CDungeon::createMonsterHouse(const std::u16string& script, CRoom* room) {
     // Held across the room script, which may clear the map's rooms.
-    const std::shared_ptr<CRoom> held = room != nullptr ? room->weak_from_this().lock() : nullptr;
+    const std::shared_ptr<CRoom> held = Orvex::System::sharedFrom(room);
     auto house = std::make_shared<CMonsterHouseInfo>();
     const auto controller = runRoomScript(script, room, &CRoom::monsterHouse, house);
     if (controller == nullptr) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/input/KeyCodes.h"
+#include "platform/kernel/CodePage.h"
 #include "platform/kernel/DebugOutput.h"
 
 namespace Platform::Input {
@@ -54,9 +55,6 @@ int32_t padInput(const std::string& name) {
     }
     return static_cast<int32_t>(number);
 }
-
-// Digits and letters only, so a plain widening will do.
-std::u16string toU16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 // The entry without the spaces (and, in a file, line breaks) around it.
 std::string trimmed(const std::string& text) {
@@ -132,7 +130,10 @@ void RecordedKeys::applyPadChange(const PadChange& change, JoyState& pad) {
 std::vector<RecordedKeys::Change> RecordedKeys::applyNextRead(uint8_t (&keys)[256], JoyState* pad) {
     ++reads_;
     if (reportReads_ && reads_ % kReadReport == 0) {
-        Platform::Kernel::debugOutput(u"Keyboard reads: " + toU16(std::to_string(reads_)));
+        std::u16string line;
+        if (Platform::Kernel::multiByteToWide("Keyboard reads: " + std::to_string(reads_), line)) {
+            Platform::Kernel::debugOutput(line);
+        }
     }
     if (const auto padFound = padChanges_.find(reads_); padFound != padChanges_.end() && pad != nullptr) {
         for (const PadChange& change : padFound->second) {

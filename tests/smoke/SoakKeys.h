@@ -54,6 +54,12 @@ private:
     // choice starts, an item's use or a throw, may take longer and is waited for apart).
     void menu(const char* key) { press({key}, 4, 24); }
     void wait(int reads) { read_ += reads; }
+    // Three cancels close whatever the keys left open: a command's window, the item list, the menu.
+    void cancelAll() {
+        menu("A");
+        menu("A");
+        menu("A");
+    }
     int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
     const char* direction() {
         static const char* const kDirections[] = {"Up", "Right", "Down", "Left"};
@@ -82,9 +88,7 @@ private:
     // The menu's last entry is the reserve menu: "断念する" and "はい". Cancels first close
     // whatever menu the random keys left open.
     void giveUp() {
-        menu("A");
-        menu("A");
-        menu("A");
+        cancelAll();
         menu("S");
         menu("Up");
         menu("Z");
@@ -120,9 +124,7 @@ private:
             menu("Z");
             menu("Z");
             wait(between(20, 60));
-            menu("A");
-            menu("A");
-            menu("A");
+            cancelAll();
         } else if (roll < 36) {
             // A walk of one to eight steps (a step takes 20 reads held); often a push after it,
             // for the stairs' question or the enemy met. A walk that ends on stairs still held
@@ -162,9 +164,7 @@ private:
             for (int down = between(0, 2); down > 0; --down) menu("Down");
             menu("Z");
             wait(between(40, 160));
-            menu("A");
-            menu("A");
-            menu("A");
+            cancelAll();
         } else if (roll < 95) {
             // The menu's other entries looked into and left.
             menu("S");
