@@ -68,6 +68,7 @@ public:
     static constexpr int32_t kEventDraw = 0;
     static constexpr int32_t kEventUpdate = 1;
     static constexpr int32_t kSceneResult = 10;
+    static constexpr int32_t kSceneTitle = 5;
     static constexpr uint32_t kCautionTurn = 900;
     static constexpr uint32_t kWarningTurn = 950;
     static constexpr uint32_t kMeltdownTurn = 1000;
@@ -133,6 +134,13 @@ public:
     // The start-up of a resumed floor (a worker task): the services read the suspend save,
     // which is deleted once it has been resumed; on failure the game goes to the result scene.
     bool resumeFloor();
+    // Whether the floor can be suspended as it stands: in its main state, the player's turn
+    // waiting for keys with the player's layer in focus, no action queued and no event running.
+    // A floor saved in the middle of an action would come back without the action's end.
+    bool isBetweenActions() const;
+    // Suspends the run and leaves for the title. When the saves cannot be written the floor
+    // plays on and its log says so; during a playback the replay ends there instead.
+    bool suspendToTitle();
     // Whether loadFloor insists on the game data's suspend id (a test may read a floor alone).
     void setVerifySuspendData(bool verify) { verifySuspendData_ = verify; }
     // Which part of the suspend save the last loadFloor refused, and the body byte it starts at.

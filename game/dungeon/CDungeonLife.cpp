@@ -144,10 +144,12 @@ bool CDungeon::initialize() {
     if (settings == nullptr) {
         return false;
     }
-    const CDungeonSetting& setting = settings->getDungeonSetting();
+    CDungeonSetting& setting = settings->getDungeonSetting();
     const std::u16string path(setting.scriptPath.data(),
                               std::find(setting.scriptPath.begin(), setting.scriptPath.end(), u'\0'));
     if (setting.resume) {
+        // A suspended floor resumes once: the next visit starts its dungeon script again.
+        setting.resume = false;
         postTask([this] { resumeFloor(); });
         return true;
     }

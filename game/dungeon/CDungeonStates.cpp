@@ -10,6 +10,7 @@
 #include "game/actor/CActor.h"
 #include "game/dungeon/CDungeon.h"
 #include "game/gamedata/CGameDataManager.h"
+#include "game/layer/CSceneLayer.h"
 #include "game/services/CScriptController.h"
 #include "game/services/CSettingDataManager.h"
 #include "game/services/IGameContext.h"
@@ -424,6 +425,34 @@ CDungeon::State CDungeon::meltdownState(const CDungeonEvent& event) {
         default:
             return topState();
     }
+}
+
+// Suspending
+
+bool CDungeon::isBetweenActions() const {
+    if (!isInMain() || eventScriptRunning_ || !actionManager_ || actionManager_->isBusy() || !player_ ||
+        !playerLayer_ || !playerLayer_->isFocused()) {
+        return false;
+    }
+    const std::shared_ptr<Actor::CActor>& current = turnController_.getCurrent();
+    return current == player_ && current->getTurnState() != 0;
+}
+
+bool CDungeon::suspendToTitle() {
+    switch (services_.suspendGame(*this)) {
+        case IDungeonServices::SuspendResult::kWritten:
+            if (CGameDataManager* gameData = services_.getGameContext().getGameDataManager()) {
+                gameData->stopBGM();
+            }
+            requestExitScene(kSceneTitle);
+            return true;
+        case IDungeonServices::SuspendResult::kPlayback:
+            return true;
+        case IDungeonServices::SuspendResult::kFailed:
+            break;
+    }
+    logManager_.addLogMessage(u"中断できませんでした。");
+    return false;
 }
 
 // Leaving

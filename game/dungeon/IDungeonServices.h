@@ -102,6 +102,14 @@ public:
     // Reads the suspended game (the common save, then the floor through the floor's loadFloor);
     // false when there is none or it cannot be read.
     virtual bool loadSuspendedGame(CDungeon& floor) = 0;
+    // What suspending the run came to.
+    enum class SuspendResult {
+        kWritten,   // the common save and the suspend save are written; the recording so far is kept
+        kPlayback,  // a replay plays back: nothing was written, the playback ends here
+        kFailed,    // a save could not be written (the error output says which); the run goes on
+    };
+    // Suspends the run in play on this floor, which must be between actions.
+    virtual SuspendResult suspendGame(CDungeon& /*floor*/) { return SuspendResult::kFailed; }
 
     // The layer that turns the player's keys into the player's actions on that floor; it is
     // also the player's IPlayerControl. Null when the game has none.

@@ -11,13 +11,17 @@ namespace Fenwarrow::SceneLayer {
 
 namespace {
 constexpr uint32_t kKeyCancel = 6;
-}
+// Wide enough for "中断して終わる" in the list's font.
+constexpr float kListWidth = 240.0f;
+}  // namespace
 
 CReserveMenu::CReserveMenu(CGameMenu& owner) : CMenuBase(owner), confirmWindow_(createMenuWindow()) {
     if (const std::shared_ptr<CGeneralWindow>& window = getWindow()) {
-        placeWindow(*window, CGeneralWindow::kModeList, 100.0f, 250.0f, 200.0f, 40.0f);
-        window->addListItemEx(
-            u"断念する", [this](CGeneralWindow::CListItem*, int32_t) { onGiveUpChosen(); }, 0);
+        placeWindow(*window, CGeneralWindow::kModeList, 100.0f, 250.0f, kListWidth, 40.0f);
+        for (const char16_t* label : {u"中断して終わる", u"断念する"}) {
+            window->addListItemEx(
+                label, [this](CGeneralWindow::CListItem*, int32_t) { onEntryChosen(); }, 0);
+        }
         window->setSelectItemIndex(0);
         window->focused = true;
     }
@@ -40,7 +44,7 @@ void CReserveMenu::update(float elapsedSeconds) {
             getOwner().back();
             playSystemSE(CGameMenu::kSoundCancel);
         } else {
-            // Back to the give-up entry, still inside this screen.
+            // Back to the list, still inside this screen.
             confirming_ = false;
             if (confirmWindow_) {
                 confirmWindow_->setSelectItemIndex(0);
@@ -72,7 +76,7 @@ void CReserveMenu::draw() {
     }
 }
 
-void CReserveMenu::onGiveUpChosen() {
+void CReserveMenu::onEntryChosen() {
     const std::shared_ptr<CGeneralWindow>& window = getWindow();
     if (!window || !window->focused) {
         return;
@@ -87,9 +91,26 @@ void CReserveMenu::onConfirm(int32_t index) {
         return;
     }
     if (index == 0) {
-        giveUp();
+        if (chosenEntry_ == kEntrySuspend) {
+            suspend();
+        } else {
+            giveUp();
+        }
     } else if (index == 1) {
         confirming_ = false;
+    }
+}
+
+void CReserveMenu::suspend() {
+    Dungeon::CDungeon* floor = getOwner().getContext().getCurrentDungeon();
+    // A suspend that cannot be written leaves the player on the floor, free to open this
+    // screen again at its list.
+    confirming_ = false;
+    getOwner().clearStack();
+    if (floor != nullptr) {
+        // Written at the start of the next frame, between the player's turns rather than from
+        // inside one.
+        floor->postDeferredCall([floor] { floor->suspendToTitle(); });
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The root's "中断": giving up the adventure, after a confirmation. "はい" leaves the floor for
-// the result scene with no menu left open.
+// The root's "中断": suspending the run ("中断して終わる": the floor is saved to resume at the
+// next start, and the game goes back to the title) or giving up the adventure ("断念する": the
+// floor is left for the result scene), each after a confirmation; "はい" leaves no menu open.
 #include <cstdint>
 #include <memory>
 
@@ -12,6 +13,9 @@ class CReserveMenu : public CMenuBase {
 public:
     // The scene a give-up leaves for.
     static constexpr int32_t kSceneResult = 10;
+    // The entries of the list.
+    static constexpr int32_t kEntrySuspend = 0;
+    static constexpr int32_t kEntryGiveUp = 1;
 
     explicit CReserveMenu(CGameMenu& owner);
 
@@ -22,8 +26,9 @@ public:
     const std::shared_ptr<CGeneralWindow>& getConfirmWindow() const { return confirmWindow_; }
 
 private:
-    void onGiveUpChosen();
+    void onEntryChosen();
     void onConfirm(int32_t index);
+    void suspend();
     void giveUp();
 
     std::shared_ptr<CGeneralWindow> confirmWindow_;

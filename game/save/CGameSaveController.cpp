@@ -116,13 +116,7 @@ bool CGameSaveController::saveSuspendedGame(Dungeon::CDungeon& floor) {
     return floor.saveFloor(data) && container.writeContainer(data, kSuspendSavePath);
 }
 
-bool CGameSaveController::loadSuspendedGame(Dungeon::CDungeon& floor) {
-    suspendError_.clear();
-    suspendSetAsidePath_.clear();
-    if (!Orvex::IO::fileExists(kSuspendSavePath)) {
-        return false;
-    }
-    Orvex::Serialization::OxSerializer data;
+bool CGameSaveController::readSuspendContainer(Orvex::Serialization::OxSerializer& data) {
     CSaveDataController container;
     if (!CSaveDataController::isValidSaveFile(kSuspendSavePath)) {
         // The read names the check the file fails; a header that reads but lacks the mark
@@ -134,11 +128,54 @@ bool CGameSaveController::loadSuspendedGame(Dungeon::CDungeon& floor) {
                                 : container.getLastError());
         return false;
     }
-    if (!loadCommonData()) {
-        return false;
-    }
     if (!container.readContainer(data, kSuspendSavePath)) {
         setAsideSuspendSave(container.getLastError());
+        return false;
+    }
+    return true;
+}
+
+bool CGameSaveController::checkSuspendedGame() {
+    suspendError_.clear();
+    suspendSetAsidePath_.clear();
+    CGameDataManager* gameData = game_.getGameDataManager();
+    if (gameData == nullptr || !Orvex::IO::fileExists(kSuspendSavePath)) {
+        return false;
+    }
+    Orvex::Serialization::OxSerializer data;
+    if (!readSuspendContainer(data)) {
+        return false;
+    }
+    uint32_t suspendId = 0;
+    if (!data.read32(suspendId)) {
+        setAsideSuspendSave("the body ends before the suspend id");
+        return false;
+    }
+    const auto expected = static_cast<uint32_t>(gameData->getGlobalInt(kSuspendIdInt));
+    if (!gameData->getGlobalFlag(kSuspendedFlag) || expected == 0) {
+        setAsideSuspendSave("the common save records no suspended game (it was resumed or ended)");
+        return false;
+    }
+    if (suspendId != expected) {
+        setAsideSuspendSave("it belongs to another suspended game (suspend id " + std::to_string(suspendId) +
+                            ", the common save's is " + std::to_string(expected) + ")");
+        return false;
+    }
+    return true;
+}
+
+bool CGameSaveController::loadSuspendedGame(Dungeon::CDungeon& floor) {
+    suspendError_.clear();
+    suspendSetAsidePath_.clear();
+    if (!Orvex::IO::fileExists(kSuspendSavePath)) {
+        return false;
+    }
+    Orvex::Serialization::OxSerializer data;
+    if (!CSaveDataController::isValidSaveFile(kSuspendSavePath)) {
+        readSuspendContainer(data);
+        return false;
+    }
+    if (!loadCommonData() || !readSuspendContainer(data)) {
         return false;
     }
     if (!floor.loadFloor(data)) {

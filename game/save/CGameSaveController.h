@@ -9,9 +9,14 @@
 // data is reset as if there had been no save, and a line on the error output says so. A damaged
 // suspend save is set aside the same way ("c001.bin.bad"), so that the end of the run, which
 // deletes "c001.bin", cannot take it; the game goes on as without a suspended game. A sound
-// suspend save of another suspend (its id no longer matches) stays where it is.
+// suspend save of another suspend (its id no longer matches) stays where it is when a resume
+// refuses it, and is set aside when the title looks for a game to resume.
 #include <cstdint>
 #include <string>
+
+namespace Orvex::Serialization {
+class OxSerializer;
+}
 
 namespace Fenwarrow {
 
@@ -48,6 +53,11 @@ public:
     // Reads the common save and the floor back; the id is then cleared and the common save
     // written, so the same suspend save never resumes twice.
     bool loadSuspendedGame(Dungeon::CDungeon& floor);
+    // Whether the suspend save can be offered for resuming, with the common save already read
+    // into the game data: it exists, reads, and carries the suspend id the common save records.
+    // One that cannot be resumed (damaged, or of another suspend) is set aside, as a damaged
+    // one is at resuming, so that it is neither offered again nor taken for a sound one.
+    bool checkSuspendedGame();
     // Which check refused the suspend save in the last loadSuspendedGame, and the name a
     // damaged one was given; empty when none.
     const std::string& getSuspendLoadError() const { return suspendError_; }
@@ -68,6 +78,9 @@ private:
     static std::u16string setAside(const std::u16string& path, const std::u16string& what, const std::string& reason,
                                    const std::u16string& without);
     void setAsideSuspendSave(const std::string& reason);
+    // Reads the suspend save's container into `data`; false (and the file set aside) when its
+    // header or body cannot be read.
+    bool readSuspendContainer(Orvex::Serialization::OxSerializer& data);
 
     IGameContext& game_;
     CSettingDataManager& settings_;

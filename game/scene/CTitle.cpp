@@ -39,7 +39,7 @@ int32_t codeOf(const std::vector<CScriptValue>& results) {
     } else if (value.getType() == CScriptValue::kInteger) {
         number = value.asInteger();
     }
-    if (!(number > -1.0 && number < 8.0)) {
+    if (!(number > -1.0 && number < static_cast<double>(CTitle::kResume) + 1.0)) {
         return CTitle::kNone;
     }
     return static_cast<int32_t>(std::trunc(number));
@@ -75,13 +75,15 @@ bool CTitle::initialize() {
         context_.resetGameData();
         hasCommonSave_ = false;
     }
+    // A suspended game is offered only when it can be resumed.
+    hasSuspendedGame_ = hasCommonSave_ && context_.hasResumableGame();
 
     script_ = std::make_shared<CScriptController>(context_.getGameContext());
     if (!script_->loadScript(kScriptPath, kScriptMemory) || !attachModules() || !script_->runMain()) {
         return false;
     }
     std::vector<CScriptValue> ignored;
-    script_->callFunctionWithArg(ignored, "initialize", 0, CScriptValue(hasCommonSave_));
+    script_->callFunction(ignored, "initialize", 0, {CScriptValue(hasCommonSave_), CScriptValue(hasSuspendedGame_)});
 
     context_.resetFrameTimer();
 
@@ -131,6 +133,11 @@ void CTitle::dispatch(int32_t code) {
     switch (code) {
         case kNewGame:
             startNewGame();
+            break;
+        case kResume:
+            if (hasSuspendedGame_) {
+                resumeGame();
+            }
             break;
         case kLoad:
             // The script learns whether the save was read; a file that cannot be read is kept.
@@ -194,6 +201,18 @@ void CTitle::startNewGame() {
         }
     }
     setDungeonScriptPath(kFirstDungeon);
+}
+
+void CTitle::resumeGame() {
+    // A resumed run is not recorded: its replay could not start from the floor as it was.
+    if (Replay::CReplayController* replay = context_.getReplayController()) {
+        replay->reset();
+    }
+    if (CSettingDataManager* settings = context_.getSettingDataManager()) {
+        settings->getDungeonSetting().resume = true;
+    }
+    Orvex::SceneController::OxSceneController* controller = getSceneController();
+    leave([controller] { controller->changeScene(kSceneDungeon); });
 }
 
 bool CTitle::startReplay() {

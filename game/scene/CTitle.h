@@ -2,7 +2,7 @@
 // The title screen. Its menu, pictures and sounds are the script "Script/Menu/DemoTitle.lua" in
 // a script host of the scene's own; the scene adds the looping background movie and the fade-in,
 // and carries out what the script's "update" returns: a new game, loading or saving the common
-// save, a replay, the extras or quitting, each exit behind a fade-out.
+// save, resuming a suspended game, a replay, the extras or quitting, each exit behind a fade-out.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +31,7 @@ public:
         kReplay = 5,
         kQuit = 6,
         kExtras = 7,
+        kResume = 8,
     };
     // What "setResult" tells the script of a load, save or replay load.
     static constexpr int32_t kResultSuccess = 0;
@@ -62,6 +63,7 @@ public:
     bool isInputBlocked() const { return inputBlocked_; }
     bool isLeaving() const { return leaving_; }
     bool hasCommonSave() const { return hasCommonSave_; }
+    bool hasSuspendedGame() const { return hasSuspendedGame_; }
     bool hasMovie() const { return moviePlayer_ != nullptr; }
     CScriptController* getScript() const { return script_.get(); }
 
@@ -72,6 +74,8 @@ private:
     // Starts the fade-out that ends the scene with `onFaded`.
     void leave(std::function<void()> onFaded);
     void startNewGame();
+    // Enters the dungeon scene on the suspended floor.
+    void resumeGame();
     // False (and the title stays) when the replay cannot be read.
     bool startReplay();
     void setDungeonScriptPath(const std::u16string& path);
@@ -82,6 +86,7 @@ private:
     bool leaving_ = false;
     bool drawScript_ = true;
     bool hasCommonSave_ = false;
+    bool hasSuspendedGame_ = false;
     std::unique_ptr<Theora::TheoraPlayer> moviePlayer_;
     uint32_t moviePriority_ = 0;
     // The effects whose completion calls back into this scene, and their callback ids: the

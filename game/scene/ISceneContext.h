@@ -67,6 +67,9 @@ public:
     // failed (a file that cannot be read is kept as it is).
     virtual bool loadCommonData() { return false; }
     virtual bool saveCommonData() { return false; }
+    // Whether a suspended game can be resumed (the common save read first); a suspend save that
+    // cannot be is set aside, and the error output says why.
+    virtual bool hasResumableGame() { return false; }
     // Back to a fresh game, as without a common save.
     virtual void resetGameData() {}
     // Asks the main window to close; its close path ends the game.

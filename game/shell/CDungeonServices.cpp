@@ -1,5 +1,6 @@
 #include "game/shell/CDungeonServices.h"
 
+#include "engine/system/OxSystemFacade.h"
 #include "engine/timer/OxSystemClock.h"
 #include "game/action/CActionManager.h"
 #include "game/action/CArrivalActorAction.h"
@@ -159,6 +160,35 @@ bool CDungeonServices::loadSuspendedGame(Dungeon::CDungeon& floor) {
     }
     return CGameSaveController(manager_, *settings, manager_.getSceneController().getCurrentSceneId())
         .loadSuspendedGame(floor);
+}
+
+Dungeon::IDungeonServices::SuspendResult CDungeonServices::suspendGame(Dungeon::CDungeon& floor) {
+    Replay::CReplayController* replay = manager_.getReplayController();
+    if (replay != nullptr && replay->getMode() == Replay::CReplayController::kModePlayback) {
+        replay->finish();
+        return SuspendResult::kPlayback;
+    }
+    CSettingDataManager* settings = manager_.getSettingDataManager();
+    if (settings == nullptr ||
+        !CGameSaveController(manager_, *settings, manager_.getSceneController().getCurrentSceneId())
+             .saveSuspendedGame(floor)) {
+        Orvex::System::errorOutput(
+            u"c001.bin: the floor cannot be suspended (the common save or the suspend save cannot be written); "
+            u"the dive goes on");
+        return SuspendResult::kFailed;
+    }
+    Orvex::System::debugOutput(u"Suspended the floor to c001.bin.\n");
+    if (replay != nullptr && replay->getMode() == Replay::CReplayController::kModeRecording) {
+        replay->mergeTempChunks();
+        if (!replay->saveReplay()) {
+            // The chunks stay in Temp/ and become a replay at the next start.
+            Orvex::System::errorOutput(
+                u"Replay/: the replay of the suspended dive cannot be saved; the chunks "
+                u"written so far are kept and become a replay at the next start");
+        }
+        replay->clear();
+    }
+    return SuspendResult::kWritten;
 }
 
 std::shared_ptr<SceneLayer::CSceneLayer> CDungeonServices::createPlayerLayer(Dungeon::CDungeon& floor,

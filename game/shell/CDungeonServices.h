@@ -40,6 +40,10 @@ public:
     std::shared_ptr<Dungeon::IFloorEffect> createScriptedEffect(const std::u16string& script,
                                                                 Actor::CActor* parameter) override;
     bool loadSuspendedGame(Dungeon::CDungeon& floor) override;
+    // Keeps the recording made so far as a replay of its own: a replay starts from a new run's
+    // seed, and the resumed floor could not be rebuilt from keys alone, so the resumed run is not
+    // recorded.
+    SuspendResult suspendGame(Dungeon::CDungeon& floor) override;
 
     std::shared_ptr<SceneLayer::CSceneLayer> createPlayerLayer(Dungeon::CDungeon& floor,
                                                                Actor::CActor& player) override;

@@ -65,6 +65,9 @@ constexpr uint32_t kMouseKind = 2;
 constexpr uint32_t kGamePadKind = 3;
 constexpr uint32_t kAxisButtonCount = 4;
 constexpr uint32_t kClearTargetAndDepth = 5;
+// How long a closing program lets the floor play on to come to rest between actions. Well
+// inside the time the window thread and a termination signal wait for the game thread.
+constexpr uint32_t kSuspendOnExitLimitMs = 3000;
 
 // Archives are opened with the archive format's own key byte and names folded to lower case.
 Orvex::FileArchiver::OxArchiveOptions archiveOptions() {
@@ -397,6 +400,11 @@ bool CGameManager::saveCommonData() {
     return saves.saveCommonData();
 }
 
+bool CGameManager::hasResumableGame() {
+    CGameSaveController saves(*this, *settingData_, sceneController_.getCurrentSceneId());
+    return saves.checkSuspendedGame();
+}
+
 void CGameManager::resetGameData() {
     if (gameData_) {
         gameData_->reset();
@@ -462,10 +470,42 @@ void CGameManager::gameThreadMain() {
             break;
         }
     }
+    suspendFloorOnExit();
     debugOutput(Orvex::System::formatWide(u"Frames: %llu paced, %llu late.\n",
                                           static_cast<unsigned long long>(framesPaced_),
                                           static_cast<unsigned long long>(framesLate_)));
     sceneController_.clear();
+}
+
+void CGameManager::suspendFloorOnExit() {
+    if (replay_->getMode() == Replay::CReplayController::kModePlayback || !dungeonServices_) {
+        return;
+    }
+    Orvex::Timer::OxTimer waited;
+    waited.restart();
+    for (;;) {
+        const std::shared_ptr<Dungeon::CDungeon> floor = currentDungeon_;
+        if (!floor || sceneController_.getCurrentSceneId() != Scene::kSceneDungeon || floor->isExiting() ||
+            floor->isDefeated() || floor->isInMeltdown()) {
+            return;  // no floor in play, or the dive is over anyway
+        }
+        if (floor->isBetweenActions()) {
+            dungeonServices_->suspendGame(*floor);
+            return;
+        }
+        if (waited.getElapsed() >= kSuspendOnExitLimitMs) {
+            Orvex::System::errorOutput(Orvex::System::formatWide(
+                u"c001.bin: the floor did not come to rest between actions within %u ms of the program's end; "
+                u"the dive is not suspended",
+                kSuspendOnExitLimitMs));
+            return;
+        }
+        // The player's turn is looked for before each pass, so no key read here starts a move.
+        if (!runUpdateSteps()) {
+            return;
+        }
+        frameTimer_.wait();
+    }
 }
 
 bool CGameManager::runFrame(uint32_t frameSkip, int32_t& skipCounter) {

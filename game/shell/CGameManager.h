@@ -114,6 +114,7 @@ public:
     Orvex::Graphics::OxScreenEffectController* getScreenEffects() override { return screenEffects_.get(); }
     bool loadCommonData() override;
     bool saveCommonData() override;
+    bool hasResumableGame() override;
     void resetGameData() override;
     void closeMainWindow() override;
     std::shared_ptr<Orvex::FontLib::OxBitmapFontLoader> getFontLoader() { return fontLoader_; }
@@ -153,6 +154,10 @@ private:
     // One pass of the game thread; false ends the body.
     bool runFrame(uint32_t frameSkip, int32_t& skipCounter);
     bool runUpdateSteps();
+    // The program ends (its window closed, or a termination signal) while a floor is played:
+    // the floor is suspended, so that quitting never loses a dive. It is saved between actions;
+    // until it is, the floor plays on without drawing for a bounded time. Not during a playback.
+    void suspendFloorOnExit();
     void countPacedFrame();
     void render();
 

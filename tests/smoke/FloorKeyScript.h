@@ -43,7 +43,7 @@ private:
 };
 
 // Picks up a sword, a shield and a tag, equips the sword, throws the tag, reads the log, runs,
-// and gives up through "中断", "断念する" and "はい"; the result scene follows.
+// and gives up through "中断", "断念する" (below "中断して終わる") and "はい"; the result scene follows.
 inline FloorKeyScript playFloorAndGiveUp() {
     FloorKeyScript keys;
     keys.step("Left").step("Down").step("Left");
@@ -53,7 +53,8 @@ inline FloorKeyScript playFloorAndGiveUp() {
     keys.menu("S").menu("Down").menu("Down").menu("Z").menu("Z").wait(160);
     keys.menu("A").menu("A").menu("A");
     keys.press({"A", "Right"}, 80, 40).wait(60);
-    keys.menu("S").menu("Down").menu("Down").menu("Down").menu("Z").menu("Z").wait(100).menu("Z").wait(400);
+    keys.menu("S").menu("Down").menu("Down").menu("Down").menu("Z").menu("Down").menu("Z").wait(100).menu("Z").wait(
+        400);
     return keys;
 }
 

@@ -133,10 +133,10 @@ TEST_F(ReplayRunTest, ARecordedDivePlaysBackToTheSameEnd) {
         keys += holdKey(read, step, 12);
         read += 40;
     }
-    // The menu, its last entry (the reserve menu), give up, yes; then through the result, which
-    // asks whether to keep the replay (yes).
+    // The menu, its last entry (the reserve menu), give up (its second entry), yes; then through
+    // the result, which asks whether to keep the replay (yes).
     keys += pressKey(read + 60, "S") + pressKey(read + 90, "Up") + pressKey(read + 120, "Z") +
-            pressKey(read + 150, "Z") + pressKey(read + 180, "Z");
+            pressKey(read + 135, "Down") + pressKey(read + 150, "Z") + pressKey(read + 180, "Z");
     for (int push = 0; push < 6; ++push) keys += pressKey(read + 600 + 60 * push, "Z");
     const fs::path replays = runDirectory_ / "Replay";
     const WatchedRun recorded = runUntil(

@@ -69,8 +69,10 @@ private:
     // Without a common save the title's cursor is on "はじめから": the first push starts the
     // game and the rest fall on the loading floor, where they change nothing. With one (every
     // dive writes it) the cursor is on "ロード": the first push loads it, the second closes the
-    // message, and up and a push start the game. On the world map, the first entry dives into
-    // the demo dungeon. On a floor the keys are blows and a step.
+    // message, and up and a push start the game. With a suspended game (the random keys may
+    // choose "中断して終わる") the cursor is on "つづきから": the first push resumes it. On the
+    // world map, the first entry dives into the demo dungeon. On a floor the keys are blows and a
+    // step.
     void steerTheTitle() {
         menu("Z");
         wait(30);
@@ -85,13 +87,14 @@ private:
         wait(400);
     }
 
-    // The menu's last entry is the reserve menu: "断念する" and "はい". Cancels first close
-    // whatever menu the random keys left open.
+    // The menu's last entry is the reserve menu: "断念する" (its second entry) and "はい".
+    // Cancels first close whatever menu the random keys left open.
     void giveUp() {
         cancelAll();
         menu("S");
         menu("Up");
         menu("Z");
+        menu("Down");
         menu("Z");
         wait(60);
         menu("Z");

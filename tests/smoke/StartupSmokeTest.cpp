@@ -122,7 +122,8 @@ TEST_F(StartupSmokeTest, ANewGameFromTheTitleEntersTheFirstDungeon) {
 // title, and "quit" there ends the program by itself with status 0.
 TEST_F(StartupSmokeTest, ANewGameGivenUpReturnsToTheTitleWhereQuitEndsTheProgram) {
     SmokeTest::FloorKeyScript keys;
-    keys.menu("S").menu("Down").menu("Down").menu("Down").menu("Z").menu("Z").wait(100).menu("Z").wait(400);
+    keys.menu("S").menu("Down").menu("Down").menu("Down").menu("Z").menu("Down").menu("Z").wait(100).menu("Z").wait(
+        400);
     const int resultAt = keys.read();
     keys.menu("Z").wait(60).menu("Z").wait(60).menu("Z").wait(400);
     const int titleAt = keys.read();

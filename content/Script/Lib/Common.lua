@@ -22,6 +22,7 @@ Common.KEY = {
 -- What the title's "update" returns.
 Common.TITLE = {
     NONE = 0, NEW_GAME = 1, LOAD = 2, SAVE = 3, ACKNOWLEDGE = 4, REPLAY = 5, QUIT = 6, EXTRAS = 7,
+    RESUME = 8,
 }
 
 -- Global-integer slots of the game data with a fixed meaning.

@@ -21,6 +21,7 @@ local chosen = CODE.NONE
 local pending = nil    -- what "setResult" will report on
 local replayName = ""
 local saveExists = false
+local replayEntry = 3  -- the index of "リプレイ", which carries no callback
 
 local function showMessage(text)
     GeneralWindow.setText(message, text)
@@ -87,12 +88,18 @@ local function openReplays()
     GeneralWindow.setSelectItemIndex(replays, #names - 1)
 end
 
-local function buildMenu()
+-- A suspended game that can be resumed comes first, as "つづきから".
+local function buildMenu(suspended)
+    local entries = suspended and 7 or 6
     menu = GeneralWindow.newWindow("Default")
     GeneralWindow.setWindowMode(menu, 1)
     GeneralWindow.setShowTitle(menu, false)
-    GeneralWindow.setLocation(menu, MENU_X, MENU_Y)
-    GeneralWindow.setWindowSize(menu, 240, 60 + 40 * 6)
+    GeneralWindow.setLocation(menu, MENU_X, MENU_Y - (entries - 6) * 40)
+    GeneralWindow.setWindowSize(menu, 240, 60 + 40 * entries)
+    replayEntry = entries - 3
+    if suspended then
+        GeneralWindow.addListItemEx(menu, "つづきから", choose, CODE.RESUME)
+    end
     GeneralWindow.addListItemEx(menu, "はじめから", choose, CODE.NEW_GAME)
     GeneralWindow.addListItemEx(menu, "ロード", choose, CODE.LOAD)
     GeneralWindow.addListItemEx(menu, "セーブ", choose, CODE.SAVE)
@@ -108,13 +115,15 @@ local function buildMenu()
     GeneralWindow.setWindowSize(message, 400, 80)
 end
 
-function initialize(hasCommonSave)
+function initialize(hasCommonSave, hasSuspendedGame)
     saveExists = hasCommonSave and true or false
     picture = Graphics.createTextureFromFile("Menu/Title/title.png")
     logo = MossbellLib.newObject()
     Anim.buildStrip(logo, "Menu/Title/logo.png", 512, 128, { 2.6, 0.12 }, "Glint")
-    buildMenu()
-    if saveExists then
+    buildMenu(hasSuspendedGame)
+    if hasSuspendedGame then
+        GeneralWindow.setSelectItemIndex(menu, 0)
+    elseif saveExists then
         GeneralWindow.setSelectItemIndex(menu, 1)
     end
     Game.System.playBGM("BGM/bgm001.ogg", false)
@@ -134,7 +143,7 @@ end
 
 -- The list entry "リプレイ" carries no callback: the list of files opens from here.
 local function menuDecided()
-    return GeneralWindow.getSelectedItemIndex(menu) == 3
+    return GeneralWindow.getSelectedItemIndex(menu) == replayEntry
         and InputSystem.isPush(InputSystem.getVirtualKey(), Common.KEY.DECIDE)
 end
 

@@ -106,6 +106,10 @@ public:
     }
     // A test that resumes floors says how; without it there is no suspended game.
     bool loadSuspendedGame(Fenwarrow::Dungeon::CDungeon& floor) override { return resume ? resume(floor) : false; }
+    // A test that suspends floors says how; without it nothing can be written.
+    SuspendResult suspendGame(Fenwarrow::Dungeon::CDungeon& floor) override {
+        return suspend ? suspend(floor) : SuspendResult::kFailed;
+    }
     std::shared_ptr<Fenwarrow::SceneLayer::CSceneLayer> createPlayerLayer(Fenwarrow::Dungeon::CDungeon& floor,
                                                                           Fenwarrow::Actor::CActor& player) override {
         return makePlayerLayer ? makePlayerLayer(floor, player) : nullptr;
@@ -137,6 +141,7 @@ public:
     std::vector<std::pair<Fenwarrow::Actor::CActor*, int32_t>> levelUps;
     std::shared_ptr<RecordingEffect> effect;
     std::function<bool(Fenwarrow::Dungeon::CDungeon&)> resume;
+    std::function<SuspendResult(Fenwarrow::Dungeon::CDungeon&)> suspend;
     std::function<std::shared_ptr<Fenwarrow::SceneLayer::CSceneLayer>(Fenwarrow::Dungeon::CDungeon&,
                                                                       Fenwarrow::Actor::CActor&)>
         makePlayerLayer;

@@ -163,7 +163,7 @@ TEST_F(GameMenuTest, GivingUpAsksFirstThenLeavesForTheResultWithNoMenuOpen) {
     floor_->getServices().getSettingDataManager()->getResultSetting().flags.fill(0);
     auto* reserve = static_cast<Fenwarrow::SceneLayer::CReserveMenu*>(menu(u"ReserveMenu"));
     ASSERT_TRUE(menu_->openRoot());
-    pressAll({kUp, kDecide, kDecide});  // "中断", "断念する"
+    pressAll({kUp, kDecide, kDown, kDecide});  // "中断", "断念する"
     ASSERT_TRUE(reserve->isConfirming());
     press(kCancel);
     EXPECT_FALSE(reserve->isConfirming()) << "cancel returns to the give-up entry";
@@ -180,6 +180,46 @@ TEST_F(GameMenuTest, GivingUpAsksFirstThenLeavesForTheResultWithNoMenuOpen) {
     EXPECT_EQ(services_->sceneChanges, std::vector<int32_t>{10});
     EXPECT_EQ(floor_->getServices().getSettingDataManager()->getResultSetting().flags[Fenwarrow::kResultGaveUp], 1)
         << "the result scene shows the run as given up";
+}
+
+// "中断して終わる" asks first too; "はい" closes the menu and the floor suspends at the start of
+// its next frame: written, it leaves for the title; not written, it plays on and its log says so.
+TEST_F(GameMenuTest, SuspendingAsksFirstThenLeavesForTheTitleOnceWrittenAndPlaysOnWhenNot) {
+    using Result = Fenwarrow::Dungeon::IDungeonServices::SuspendResult;
+    struct Case {
+        Result result;
+        bool leaves;
+    };
+    floor_->getServices().getSettingDataManager()->getResultSetting().flags.fill(0);
+    for (const Case& test : {Case{Result::kFailed, false}, Case{Result::kWritten, true}}) {
+        SCOPED_TRACE(test.leaves ? "written" : "not written");
+        int suspends = 0;
+        services_->suspend = [&](Fenwarrow::Dungeon::CDungeon& floor) {
+            EXPECT_EQ(&floor, floor_.get());
+            ++suspends;
+            return test.result;
+        };
+        auto* reserve = static_cast<Fenwarrow::SceneLayer::CReserveMenu*>(menu(u"ReserveMenu"));
+        // Each round starts from the first entries, as a fresh menu would.
+        menu(u"RootMenu")->getWindow()->setSelectItemIndex(0);
+        reserve->getWindow()->setSelectItemIndex(0);
+        ASSERT_TRUE(menu_->openRoot());
+        pressAll({kUp, kDecide, kDecide});  // "中断", "中断して終わる"
+        ASSERT_TRUE(reserve->isConfirming());
+        press(kDecide);  // "はい"
+        EXPECT_TRUE(menu_->isStackEmpty());
+        EXPECT_EQ(suspends, 0) << "nothing is written from inside the player's turn";
+        const std::size_t lines = floor_->getLogManager().getHistory().size();
+        floor_->update();
+        EXPECT_EQ(suspends, 1);
+        EXPECT_EQ(floor_->isExiting(), test.leaves);
+        const auto& history = floor_->getLogManager().getHistory();
+        EXPECT_EQ(history.size() > lines && history.back() == u"中断できませんでした。", !test.leaves);
+    }
+    EXPECT_EQ(floor_->getRequestedScene(), 5);
+    EXPECT_EQ(services_->sceneChanges, std::vector<int32_t>{5});
+    EXPECT_EQ(floor_->getServices().getSettingDataManager()->getResultSetting().flags[Fenwarrow::kResultGaveUp], 0)
+        << "a suspended run is not given up";
 }
 
 }  // namespace

@@ -731,3 +731,57 @@ TEST_F(SuspendedFloor, EveryFieldOfTheFloorComesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The title offers a suspend save only when it can be resumed; one that cannot (damaged, or
+// tied to another suspend or to none) is set aside with a line naming the file and the reason,
+// and a sound one stays where it is.
+TEST_F(SuspendedFloor, OnlyASuspendSaveThatCanBeResumedIsOffered) {
+    newFloor(false);
+    ASSERT_TRUE(runUntil([this] { return floor_->isInMain(); }));
+    ASSERT_TRUE(holdInPlayersTurn());
+    ASSERT_TRUE(saves().saveSuspendedGame(*floor_));
+    const std::vector<uint8_t> first = folder_.readFile("c001.bin");
+    ASSERT_TRUE(saves().saveSuspendedGame(*floor_));
+    const std::vector<uint8_t> second = folder_.readFile("c001.bin");
+    const int32_t secondId = world_->gameData->getGlobalInt(16);
+    std::vector<uint8_t> cut = second;
+    cut.resize(cut.size() / 2);
+
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        int32_t suspendId;   // the game data's
+        const char* reason;  // empty: offered
+    } cases[] = {
+        {"sound", second, secondId, ""},
+        {"of an earlier suspend", first, secondId, "it belongs to another suspended game (suspend id "},
+        {"resumed already", second, 0, "the common save records no suspended game (it was resumed or ended)"},
+        {"damaged", cut, secondId, "the body ends before its compressed data does"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder_.writeFile("c001.bin", c.file);
+        world_->gameData->setGlobalInt(16, c.suspendId);
+        testing::internal::CaptureStderr();
+        const bool offered = saves().checkSuspendedGame();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(offered, *c.reason == '\0');
+        if (offered) {
+            EXPECT_EQ(errors, "");
+            EXPECT_EQ(folder_.readFile("c001.bin"), c.file);
+        } else {
+            EXPECT_NE(errors.find(std::string("c001.bin: the suspend save cannot be read (") + c.reason),
+                      std::string::npos)
+                << errors;
+            EXPECT_FALSE(std::filesystem::exists(folder_ / "c001.bin"));
+            EXPECT_EQ(folder_.readFile("c001.bin.bad"), c.file);
+            std::filesystem::remove(folder_ / "c001.bin.bad");
+        }
+    }
+    std::filesystem::remove(folder_ / "c001.bin");
+    EXPECT_FALSE(saves().checkSuspendedGame()) << "no suspend save, nothing offered";
+}
+
+}  // namespace

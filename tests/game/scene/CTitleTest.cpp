@@ -55,6 +55,10 @@ public:
         return saveSucceeds;
     }
     void resetGameData() override { ++resets; }
+    bool hasResumableGame() override {
+        ++resumeChecks;
+        return resumable;
+    }
     void closeMainWindow() override { ++closes; }
 
     Orvex::Graphics::OxScreenEffectController effects;
@@ -66,6 +70,8 @@ public:
     int saves = 0;
     int resets = 0;
     int closes = 0;
+    bool resumable = false;
+    int resumeChecks = 0;
 };
 
 // The game's factory, keeping the scene it made last.
@@ -319,6 +325,47 @@ TEST_F(TitleTest, AnUnreadableCommonSaveStartsTheTitleAsWithoutOne) {
         lua_pop(script(), 1);
         EXPECT_EQ(context_.resets, readable ? 0 : 1);
         EXPECT_TRUE(std::filesystem::exists(folder_ / "c000.bin"));
+    }
+}
+
+// A suspended game is offered only with a common save and when it can be resumed; resuming
+// enters the dungeon scene on it, unrecorded, and without one the code does nothing.
+TEST_F(TitleTest, ASuspendedGameIsResumedOnlyWhenItCanBe) {
+    struct Case {
+        bool commonSave;
+        bool resumable;
+        int checks;
+        bool resumes;
+    };
+    for (const Case& c : {Case{false, true, 0, false}, Case{true, false, 1, false}, Case{true, true, 1, true}}) {
+        SCOPED_TRACE(std::to_string(c.commonSave) + std::to_string(c.resumable));
+        std::filesystem::remove(folder_ / "c000.bin");
+        if (c.commonSave) {
+            std::ofstream(folder_ / "c000.bin") << "saved";
+        }
+        controller_ = newController();
+        context_.resumable = c.resumable;
+        context_.resumeChecks = 0;
+        context_.settingData.getDungeonSetting().resume = false;
+        context_.titleReplay.setMode(CReplayController::kModeRecording);
+        CTitle* title = startReady();
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(context_.resumeChecks, c.checks);
+        EXPECT_EQ(title->hasSuspendedGame(), c.resumes);
+        lua_getglobal(script(), "hadSuspend");
+        EXPECT_EQ(lua_toboolean(script(), -1) != 0, c.resumes);
+        lua_pop(script(), 1);
+
+        answer(CTitle::kResume);
+        EXPECT_EQ(title->isLeaving(), c.resumes);
+        EXPECT_EQ(context_.settingData.getDungeonSetting().resume, c.resumes);
+        finishFade();
+        if (c.resumes) {
+            EXPECT_EQ(controller_->requestId, kSceneDungeon);
+            EXPECT_EQ(context_.titleReplay.getMode(), CReplayController::kModeOff) << "a resumed run is not recorded";
+        } else {
+            EXPECT_EQ(controller_->requestKind, Orvex::SceneController::kRequestNone);
+        }
     }
 }
 

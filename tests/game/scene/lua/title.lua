@@ -6,9 +6,11 @@ results = {}
 nextCode = 0
 replayName = "missing.lrd"
 hadSave = nil
+hadSuspend = nil
 
-function initialize(hasCommonSave)
+function initialize(hasCommonSave, hasSuspendedGame)
   hadSave = hasCommonSave
+  hadSuspend = hasSuspendedGame
 end
 
 function update(dt)
