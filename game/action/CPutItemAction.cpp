@@ -2,7 +2,9 @@
 
 #include "game/action/IActionContext.h"
 #include "game/actor/CActor.h"
+#include "game/dungeon/CDungeon.h"
 #include "game/dungeon/CMapCell.h"
+#include "game/dungeon/CShopInfo.h"
 #include "game/item/CItem.h"
 
 namespace Fenwarrow::Action {
@@ -39,6 +41,13 @@ void CPutItemAction::end() {
         return;
     }
     item_->setShopCell(cell->getPoint());
+    // The shop's entry follows its goods within the shop, so that what the shop lists (and
+    // what a suspended floor keeps) is where the item now lies.
+    Dungeon::CDungeon* floor = getContext().getCurrentDungeon();
+    Dungeon::CShopInfo* shop = floor != nullptr ? floor->getCurrentShopInfo() : nullptr;
+    if (shop != nullptr && floor->isInShopRoom(item_)) {
+        shop->setEntryCell(item_->getShopEntryID(), cell->x, cell->y);
+    }
 }
 
 }  // namespace Fenwarrow::Action

@@ -124,11 +124,12 @@ public:
     // The suspended floor. saveFloor writes the whole floor in play (the suspend id, the state
     // record, the enemy list, the turn count, every participant and floor item, the map, the
     // enemy-generation mark, then the game's random generator state, so that the resumed
-    // floor draws the numbers the suspended one would have drawn); loadFloor reads it into
-    // this floor, which must be fresh from initialize, and rebuilds what is not saved (cell
-    // and room links, the loading screen, HUD, mini-map, movie). A file that ends before the
-    // generator's state loads and leaves the generator as it is. A suspend id other than the
-    // game data's, or any damaged part, makes loadFloor false.
+    // floor draws the numbers the suspended one would have drawn); it is false, with a line
+    // on stderr, when a part would not read back. loadFloor reads it into this floor, which
+    // must be fresh from initialize, and rebuilds what is not saved (cell and room links, the
+    // loading screen, HUD, the event and player layers, the chip textures, mini-map, movie).
+    // A file that ends before the generator's state loads and leaves the generator as it is.
+    // A suspend id other than the game data's, or any damaged part, makes loadFloor false.
     bool saveFloor(Orvex::Serialization::OxSerializer& serializer);
     bool loadFloor(Orvex::Serialization::OxSerializer& serializer);
     // The start-up of a resumed floor (a worker task): the services read the suspend save,
@@ -336,6 +337,9 @@ private:
     bool refuseLoad(const std::string& what, uint32_t at);
     bool setupLoadingScreen();
     bool setupHUD();
+    // A new event layer, then the player layer, onto the scene layers: the player layer on top
+    // takes the focus, and with it the player's turns. Every floor in play, set up or resumed.
+    void stackFloorLayers();
     bool loadTitleImage(const std::u16string& path);
     void resetLoadingRecord();
     void resetEventScript();

@@ -542,15 +542,7 @@ void CDungeon::setupFloor(const std::u16string& scriptPath) {
         player_->playMotion(u"Walk", true, true, true);
     }
     floor.callVoid("setup");
-    if (SceneLayer::CSceneLayerManager* layers = services_.getSceneLayerManager()) {
-        eventLayer_ = services_.createEventLayer();
-        if (eventLayer_ != nullptr && !layers->addLayer(eventLayer_)) {
-            Orvex::System::errorOutput(u"dungeon: the event layer cannot be set up");
-        }
-        if (playerLayer_ != nullptr && !layers->addLayer(playerLayer_)) {
-            Orvex::System::errorOutput(u"dungeon: the player layer cannot be set up");
-        }
-    }
+    stackFloorLayers();
     miniMapRenderer_.create();
     if (!enemyList_.empty()) {
         // A negative count places nobody.
@@ -568,6 +560,18 @@ void CDungeon::setupFloor(const std::u16string& scriptPath) {
     openMovie(getFloorText(floorState_.backMoviePath), kBackMoviePriority, true);
     setBackgroundColor(floorState_.backgroundColor);
     mapRenderer_.setDarknessEnabled(floorState_.enableDarkness != 0);
+}
+
+void CDungeon::stackFloorLayers() {
+    if (SceneLayer::CSceneLayerManager* layers = services_.getSceneLayerManager()) {
+        eventLayer_ = services_.createEventLayer();
+        if (eventLayer_ != nullptr && !layers->addLayer(eventLayer_)) {
+            Orvex::System::errorOutput(u"dungeon: the event layer cannot be set up");
+        }
+        if (playerLayer_ != nullptr && !layers->addLayer(playerLayer_)) {
+            Orvex::System::errorOutput(u"dungeon: the player layer cannot be set up");
+        }
+    }
 }
 
 bool CDungeon::setupLoadingScreen() {

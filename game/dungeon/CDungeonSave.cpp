@@ -13,6 +13,7 @@
 #include "game/item/CItem.h"
 #include "game/save/SaveRecords.h"
 #include "game/services/IGameContext.h"
+#include "graphics/include/IOrvexRenderer.h"
 
 namespace Fenwarrow::Dungeon {
 
@@ -44,7 +45,12 @@ bool CDungeon::saveFloor(Orvex::Serialization::OxSerializer& serializer) {
     if (!saveCellObjects(serializer, info)) {
         return false;
     }
-    map_->serialize(serializer, info);
+    if (!map_->serialize(serializer, info)) {
+        Orvex::System::errorOutput(
+            u"suspend save: the floor's map would not read back (a monster-house or shop "
+            u"record, or a chip layer not the map's size); the floor is not saved");
+        return false;
+    }
     // The run's enemy-generation mark goes with the floor whose turns it counts.
     serializer.writeByte(gameData != nullptr && gameData->getEnemyGenerated() ? 1 : 0);
     // Without the generator's state a resumed floor would draw other numbers than the floor
@@ -132,6 +138,7 @@ bool CDungeon::loadFloor(Orvex::Serialization::OxSerializer& serializer) {
     // The whole stream is read before anything is set up, so a damaged file is refused before
     // the floor starts its music or screens.
     CSerializeInfo info;
+    info.setFloor(this);
     if (!loadCellObjects(serializer, info)) {
         return false;
     }
@@ -168,6 +175,16 @@ bool CDungeon::loadFloor(Orvex::Serialization::OxSerializer& serializer) {
     }
     if (!setupLoadingScreen() || !setupHUD()) {
         return refuseLoad("the loading screen or the HUD cannot be set up", serializer.getPosition());
+    }
+    // The player's turns come from the focused player layer; without the layers the resumed
+    // floor would wait for a turn that never ends.
+    stackFloorLayers();
+    // Textures are not saved, only their paths.
+    Orvex::Graphics::IOrvexRenderer* renderer = services_.getRenderer();
+    for (const std::u16string& path : map_->loadChipTextures(
+             context.getArchiveReader(), renderer != nullptr ? renderer->getTextureManager() : nullptr)) {
+        Orvex::System::errorOutput(u"c001.bin: the map chip texture " + path +
+                                   u" cannot be loaded; its chips are not drawn");
     }
     // The screens are not saved: they are laid out again for the floor just read.
     mapRenderer_.reset();

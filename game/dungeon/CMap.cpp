@@ -119,8 +119,7 @@ void CMap::setRoomCells(CRoom* room) {
 
 bool CMap::serialize(Orvex::Serialization::OxSerializer& serializer, const CSerializeInfo& info) {
     if (serializer.isWriting()) {
-        writeBody(serializer, info);
-        return true;
+        return writeBody(serializer, info);
     }
     if (readBody(serializer, info) && !serializer.hasReadFailed()) {
         return true;
@@ -137,7 +136,21 @@ bool CMap::serialize(Orvex::Serialization::OxSerializer& serializer, const CSeri
     return false;
 }
 
-void CMap::writeBody(Orvex::Serialization::OxSerializer& serializer, const CSerializeInfo& info) const {
+std::vector<std::u16string> CMap::loadChipTextures(Orvex::IO::StreamIO::IOrvexStreamReader& reader,
+                                                   Orvex::Graphics::IOrvexTextureManager* textureManager) {
+    std::vector<std::u16string> missing;
+    for (std::size_t i = 0; i < chipLayers_.size(); ++i) {
+        const auto& infos = chipLayers_.at(i)->getChipSet().getChipInfos();
+        for (std::size_t j = 0; j < infos.size(); ++j) {
+            if (!infos.at(j)->loadTexture(reader, textureManager)) {
+                missing.push_back(infos.at(j)->getTexturePath());
+            }
+        }
+    }
+    return missing;
+}
+
+bool CMap::writeBody(Orvex::Serialization::OxSerializer& serializer, const CSerializeInfo& info) const {
     serializer.write32(cellSize_);
     serializer.write32(width_);
     serializer.write32(height_);
@@ -145,7 +158,9 @@ void CMap::writeBody(Orvex::Serialization::OxSerializer& serializer, const CSeri
     serializer.write32(startPosition_.y);
     serializer.write32(static_cast<uint32_t>(rooms_.size()));
     for (const std::shared_ptr<CRoom>& room : rooms_) {
-        room->serialize(serializer);
+        if (!room->serialize(serializer)) {
+            return false;
+        }
     }
     serializer.write32(static_cast<uint32_t>(cells_.size()));
     for (const CMapCell& cell : cells_) {
@@ -167,8 +182,12 @@ void CMap::writeBody(Orvex::Serialization::OxSerializer& serializer, const CSeri
     }
     serializer.write32(static_cast<uint32_t>(chipLayers_.size()));
     for (std::size_t i = 0; i < chipLayers_.size(); ++i) {
-        chipLayers_.at(i)->serialize(serializer);
+        // The reader refuses a layer that does not cover the map cell for cell.
+        if (chipLayers_.at(i)->getEntries().size() != cells_.size() || !chipLayers_.at(i)->serialize(serializer)) {
+            return false;
+        }
     }
+    return true;
 }
 
 bool CMap::readBody(Orvex::Serialization::OxSerializer& serializer, const CSerializeInfo& info) {
@@ -181,8 +200,16 @@ bool CMap::readBody(Orvex::Serialization::OxSerializer& serializer, const CSeria
     if (cellSize_ == 0 || !isAcceptedSize(width_, height_)) {
         return false;
     }
-    if (!readSerializedList<CRoom>(serializer, kMinRoomBytes, rooms_)) {
+    uint32_t roomCount = 0;
+    if (!serializer.readCount(roomCount, kMinRoomBytes)) {
         return false;
+    }
+    for (uint32_t i = 0; i < roomCount; ++i) {
+        auto room = std::make_shared<CRoom>();
+        if (!room->serialize(serializer, info.getFloor())) {
+            return false;
+        }
+        rooms_.push_back(std::move(room));
     }
     uint32_t cellCount = 0;
     if (!serializer.readCount(cellCount, MapCellRecord::kSize) ||

@@ -3,6 +3,7 @@
 // that give it its look. Floor scripts lay it out; the rules read it; the floor save writes it.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/system/shared_vector_ptr.h"
@@ -63,11 +64,18 @@ public:
     // Links the cells of the room's rectangle that lie inside the map to the room.
     void setRoomCells(CRoom* room);
 
-    // Both directions: cell size, size, start position, rooms, cells as 52-byte records, chip
-    // layers. Reading relinks the cells' objects through the identities in info (a slot naming
-    // no known object is dropped and the slots closed up) and rebuilds the room links. False,
-    // on reading, for a damaged stream; the map is then cleared.
+    // Both directions: cell size, size, start position, rooms (with their monster-house and
+    // shop records), cells as 52-byte records, chip layers. Reading relinks the cells' objects
+    // through the identities in info (a slot naming no known object is dropped and the slots
+    // closed up), gives restored shops info's floor and rebuilds the room links; the chip
+    // textures are left to loadChipTextures. False, on reading, for a damaged stream (the map
+    // is then cleared); on writing, for a part that would not read back (a room record the
+    // reader refuses, a chip layer of another size than the map).
     bool serialize(Orvex::Serialization::OxSerializer& serializer, const CSerializeInfo& info);
+    // Loads every chip texture of every layer again; the paths that cannot be loaded, which
+    // leave their chips undrawn.
+    std::vector<std::u16string> loadChipTextures(Orvex::IO::StreamIO::IOrvexStreamReader& reader,
+                                                 Orvex::Graphics::IOrvexTextureManager* textureManager);
 
     uint32_t getCellSize() const { return cellSize_; }
     int32_t getWidth() const { return width_; }
@@ -81,7 +89,7 @@ public:
 
 private:
     bool readBody(Orvex::Serialization::OxSerializer& serializer, const CSerializeInfo& info);
-    void writeBody(Orvex::Serialization::OxSerializer& serializer, const CSerializeInfo& info) const;
+    bool writeBody(Orvex::Serialization::OxSerializer& serializer, const CSerializeInfo& info) const;
     // Visits the cells of the rectangle that lie inside the map.
     template <typename Visit>
     void forEachCellIn(const CRoom& room, Visit visit);

@@ -10,6 +10,7 @@
 
 namespace Fenwarrow::Dungeon {
 
+class CDungeon;
 class CMonsterHouseInfo;
 class CShopInfo;
 
@@ -21,10 +22,12 @@ public:
     CRoom(int32_t left, int32_t top, int32_t right, int32_t bottom)
         : top(top), left(left), right(right), bottom(bottom) {}
 
-    // Type, rectangle and gates. A room carrying a monster-house or shop record is refused
-    // (false) in both directions, since those records are not written here: the stream never
-    // claims a record it does not hold.
-    bool serialize(Orvex::Serialization::OxSerializer& serializer) override;
+    // Type, rectangle, gates, then the monster-house and the shop record, each behind a byte
+    // that says whether it is there. A restored shop looks for its goods on the floor given;
+    // without one a saved shop is refused, as is a damaged record (the room then carries
+    // neither record). Writing is false when a record would not read back.
+    bool serialize(Orvex::Serialization::OxSerializer& serializer, const CDungeon* shopFloor);
+    bool serialize(Orvex::Serialization::OxSerializer& serializer) override { return serialize(serializer, nullptr); }
 
     bool contains(MapPoint point) const {
         return point.x >= left && point.x <= right && point.y >= top && point.y <= bottom;

@@ -9,11 +9,15 @@
 namespace Fenwarrow::Dungeon {
 
 class CCellObject;
+class CDungeon;
 
 class CSerializeInfo {
 public:
     void setPlayerIdentity(uint32_t identity) { playerIdentity_ = identity; }
     uint32_t getPlayerIdentity() const { return playerIdentity_; }
+    // The floor being read, on which restored shops look for their goods; null refuses shops.
+    void setFloor(const CDungeon* floor) { floor_ = floor; }
+    const CDungeon* getFloor() const { return floor_; }
 
     void addActor(uint32_t identity, std::shared_ptr<CCellObject> actor);
     void addItem(uint32_t identity, std::shared_ptr<CCellObject> item);
@@ -30,6 +34,7 @@ private:
     };
 
     uint32_t playerIdentity_ = 0;
+    const CDungeon* floor_ = nullptr;
     std::vector<Entry> actors_;
     std::vector<Entry> items_;
 };

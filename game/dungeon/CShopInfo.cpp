@@ -119,11 +119,6 @@ int32_t CShopInfo::getTotalSellPrice() const {
     return static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
 }
 
-void CShopInfo::clear() {
-    entries_.clear();
-    bgmPath_.fill(u'\0');
-}
-
 void CShopInfo::setBGMPath(std::u16string_view path) {
     const std::size_t units = std::min(path.size(), bgmPath_.size() - 1);
     bgmPath_.fill(u'\0');

@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+namespace Orvex::Serialization {
+class OxSerializer;
+}
 namespace Fenwarrow::Item {
 class CItem;
 }
@@ -53,6 +56,12 @@ public:
     int32_t nextEntryId() const;
     const std::vector<ShopEntry>& getEntries() const { return entries_; }
 
+    // The saved form: the 256-byte BGM path as it is held, then the entry count and each entry
+    // as four int32 (entryId, x, y, price). Writing refuses (false, nothing written) a path
+    // without its terminator; reading refuses one too, and an entry count the stream cannot
+    // hold, and leaves the shop cleared whenever it refuses.
+    bool serialize(Orvex::Serialization::OxSerializer& serializer);
+
 private:
     const CDungeon& floor_;
     std::vector<ShopEntry> entries_;
@@ -62,6 +71,10 @@ private:
 // A monster-house room's record, saved byte for byte.
 class CMonsterHouseInfo {
 public:
+    // Both texts end in a terminator within their fields; a record without one is refused in
+    // both directions (false, nothing written; on reading the record is zeroed).
+    bool serialize(Orvex::Serialization::OxSerializer& serializer);
+
     std::array<char16_t, 64> houseName{};
     std::array<char16_t, 128> bgmPath{};
 };

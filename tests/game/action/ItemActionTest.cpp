@@ -8,6 +8,7 @@
 #include "game/action/CPutItemAction.h"
 #include "game/action/CThrowItemAction.h"
 #include "game/action/CUseItemAction.h"
+#include "game/dungeon/CShopInfo.h"
 #include "game/scriptcommand/CItemCommand.h"
 #include "game/services/ScriptArguments.h"
 #include "tests/game/action/FloorFixture.h"
@@ -207,6 +208,38 @@ TEST_F(ItemActions, ShopGoodsPutDownRecordTheirCell) {
     manager_->pushAction(put);
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(item_->getShopCell(), (MapPoint{7, 3}));
+}
+
+// Goods put down elsewhere in the shop take their entry along (every entry of their ID);
+// other entries, and items that are no shop goods, move nothing.
+TEST_F(ItemActions, ShopGoodsPutDownInTheShopMoveTheirEntry) {
+    Fenwarrow::Dungeon::CMap& map = floor_->getMap();
+    map.getRoom(0)->shop = std::make_shared<Fenwarrow::Dungeon::CShopInfo>(*floor_);
+    map.assignRoomCells();
+    Fenwarrow::Dungeon::CShopInfo* shop = floor_->getCurrentShopInfo();
+    floor_->addFloorItem(item_);
+    ASSERT_TRUE(floor_->putCellObject(item_.get(), {7, 3}, false));
+    shop->addItem(item_.get());
+    auto other = addItem({8, 3});
+    shop->addItem(other.get());
+    auto plain = addItem({9, 3});
+    const auto cells = [shop] {
+        std::vector<MapPoint> out;
+        for (const auto& entry : shop->getEntries()) {
+            out.push_back({entry.x, entry.y});
+        }
+        return out;
+    };
+    ASSERT_EQ(cells(), (std::vector<MapPoint>{{7, 3}, {8, 3}}));
+
+    // The put script has laid the item on its new cell when the action ends.
+    for (const auto& [put, to] : {std::pair{item_, MapPoint{11, 6}}, std::pair{plain, MapPoint{12, 6}}}) {
+        ASSERT_TRUE(floor_->putCellObject(put.get(), to, false));
+        manager_->pushAction(std::make_shared<CPutItemAction>(context_, player_.get(), put.get(), u"", 0, 0));
+        ASSERT_TRUE(runUntilIdle());
+    }
+    EXPECT_EQ(cells(), (std::vector<MapPoint>{{11, 6}, {8, 3}}));
+    EXPECT_EQ(item_->getShopCell(), (MapPoint{11, 6}));
 }
 
 TEST_F(ItemActions, PushingAFloorItemPicksItUpFirstAndPutsItBackIfItStayedInThePack) {

@@ -38,6 +38,8 @@ TEST(CChipLayer, ANewLayerIsHiddenAndReadsBackAsWritten) {
     const auto backInfo = back.getChipSet().getChipInfos().at(0);
     EXPECT_EQ(backInfo->getTexturePath(), u"Dungeon/MapChip/wall.png");
     EXPECT_TRUE(backInfo->isAutoTile());
+    // A serializer reaches no archive: the map's owner loads the textures again after reading
+    // (CMap::loadChipTextures; the suspend tests check that a resumed floor has them).
     EXPECT_EQ(backInfo->getTexture(), nullptr);
     ASSERT_EQ(back.getEntries().size(), 2u);
     EXPECT_EQ(back.getEntries()[0].chipInfoIndex, -1);

@@ -2,14 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <tuple>
+
+#include "engine/serialization/OxSerializer.h"
 #include "game/dungeon/CDungeon.h"
+#include "game/dungeon/CSerializeInfo.h"
 #include "game/item/CItem.h"
 #include "tests/game/dungeon/DungeonTestServices.h"
 
 namespace {
 
 using Fenwarrow::Dungeon::CDungeon;
+using Fenwarrow::Dungeon::CMonsterHouseInfo;
 using Fenwarrow::Dungeon::CRoom;
+using Fenwarrow::Dungeon::CSerializeInfo;
 using Fenwarrow::Dungeon::CShopInfo;
 using Fenwarrow::Dungeon::MapPoint;
 using Fenwarrow::Item::CItem;
@@ -98,6 +106,157 @@ TEST_F(Shop, GoodsInsideAContainerInTheShopAreFoundAndBought) {
     EXPECT_EQ(shop_->removeItem(inner.get()), inner.get());
     EXPECT_EQ(inner->getShopEntryID(), -1);
     EXPECT_EQ(shop_->removeItem(outside.get()), nullptr) << "not a shop item";
+}
+
+}  // namespace
+
+namespace {
+
+using Orvex::Serialization::OxSerializer;
+
+template <std::size_t N>
+void setText(std::array<char16_t, N>& field, std::u16string_view text) {
+    field.fill(u'\0');
+    std::copy(text.begin(), text.end(), field.begin());
+}
+
+std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> entriesOf(const CShopInfo& shop) {
+    std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> out;
+    for (const auto& entry : shop.getEntries()) {
+        out.emplace_back(entry.entryId, entry.x, entry.y, entry.price);
+    }
+    return out;
+}
+
+// The shop of the fixture with two goods and its music, and a monster house beside it.
+class RoomRecords : public Shop {
+protected:
+    void SetUp() override {
+        Shop::SetUp();
+        for (const MapPoint point : {MapPoint{1, 2}, MapPoint{4, 3}}) {
+            goods_.push_back(item(100 * point.x + 7, point));
+            shop_->addItem(goods_.back().get());
+        }
+        shop_->setBGMPath(u"BGM/shop.ogg");
+        CRoom* house = floor_.getMap().addRoom(CRoom(6, 0, 9, 3));
+        house->roomType = 1;
+        house->monsterHouse = std::make_shared<CMonsterHouseInfo>();
+        setText(house->monsterHouse->houseName, u"モンスターハウス");
+        setText(house->monsterHouse->bgmPath, u"BGM/house.ogg");
+        floor_.getMap().assignRoomCells();
+    }
+
+    std::vector<std::shared_ptr<CItem>> goods_;
+};
+
+TEST_F(RoomRecords, ComeBackOnTheirRoomsOfAFreshFloor) {
+    OxSerializer stream;
+    ASSERT_TRUE(floor_.getMap().serialize(stream, CSerializeInfo()));
+    stream.setWriting(false);
+    DungeonTest::TestDungeonServices otherServices{context_};
+    CDungeon other{otherServices};
+    CSerializeInfo info;
+    info.setFloor(&other);
+    ASSERT_TRUE(other.getMap().serialize(stream, info));
+    EXPECT_EQ(stream.getRemaining(), 0u);
+
+    const auto& map = other.getMap();
+    ASSERT_EQ(map.getRoomCount(), 2);
+    const CRoom* shopRoom = map.getRoom(0);
+    const CRoom* houseRoom = map.getRoom(1);
+    ASSERT_NE(shopRoom->shop, nullptr);
+    EXPECT_EQ(other.getCurrentShopInfo(), shopRoom->shop.get());
+    EXPECT_EQ(entriesOf(*shopRoom->shop), entriesOf(*shop_));
+    EXPECT_EQ(entriesOf(*shopRoom->shop).size(), 2u);
+    EXPECT_EQ(shopRoom->shop->getBGMPath(), u"BGM/shop.ogg");
+    EXPECT_EQ(shopRoom->monsterHouse, nullptr);
+    ASSERT_NE(houseRoom->monsterHouse, nullptr);
+    const CMonsterHouseInfo& house = *floor_.getMap().getRoom(1)->monsterHouse;
+    EXPECT_EQ(std::memcmp(houseRoom->monsterHouse.get(), &house, sizeof(house)), 0);
+    EXPECT_EQ(houseRoom->roomType, 1);
+    EXPECT_EQ(houseRoom->shop, nullptr);
+    EXPECT_EQ(map.getCell({7, 1})->room, houseRoom);
+}
+
+// A room's saved form: five numbers, the gates, then each record behind its presence byte; the
+// monster house byte for byte. A room without records ends in two zero bytes, as it always has.
+TEST_F(RoomRecords, ARoomIsSavedWithItsRecordsBehindTheirPresenceBytes) {
+    CRoom plain(1, 2, 3, 4);
+    plain.gates = {{5, 6}};
+    OxSerializer stream;
+    ASSERT_TRUE(plain.serialize(stream));
+    EXPECT_EQ(stream.getBuffer().size(), 20u + 4 + 8 + 2);
+    EXPECT_EQ(stream.getBuffer()[32], 0);
+    EXPECT_EQ(stream.getBuffer()[33], 0);
+
+    const CRoom& houseRoom = *floor_.getMap().getRoom(1);
+    OxSerializer houseStream;
+    ASSERT_TRUE(const_cast<CRoom&>(houseRoom).serialize(houseStream));
+    const auto& bytes = houseStream.getBuffer();
+    ASSERT_EQ(bytes.size(), 24u + 1 + 384 + 1);
+    EXPECT_EQ(bytes[24], 1);
+    EXPECT_EQ(std::memcmp(&bytes[25], houseRoom.monsterHouse.get(), 384), 0);
+    EXPECT_EQ(bytes[25 + 384], 0);
+}
+
+// A damaged record is refused with the room it stands in, and the room keeps neither record.
+TEST_F(RoomRecords, DamagedRecordsAreRefused) {
+    CRoom both(0, 0, 4, 3);
+    both.monsterHouse = floor_.getMap().getRoom(1)->monsterHouse;
+    both.shop = floor_.getMap().getRoom(0)->shop;
+    OxSerializer written;
+    ASSERT_TRUE(both.serialize(written));
+    const std::vector<uint8_t> good = written.getBuffer();
+    const std::size_t house = 24;          // the house's presence byte
+    const std::size_t shop = house + 385;  // the shop's presence byte
+    const std::size_t count = shop + 257;  // the shop's entry count
+    const auto put32 = [](std::vector<uint8_t>& b, std::size_t at, uint32_t value) { std::memcpy(&b[at], &value, 4); };
+    const struct {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        const CDungeon* floor;
+    } cases[] = {
+        {"nothing damaged", [](auto&) {}, &floor_},
+        {"house presence byte 2", [&](auto& b) { b[house] = 2; }, &floor_},
+        {"cut in the house record", [&](auto& b) { b.resize(house + 200); }, &floor_},
+        {"house name without its end", [&](auto& b) { std::fill(&b[house + 1], &b[house + 129], 0x41); }, &floor_},
+        {"shop presence byte 7", [&](auto& b) { b[shop] = 7; }, &floor_},
+        {"shop music without its end", [&](auto& b) { std::fill(&b[shop + 1], &b[shop + 257], 0x42); }, &floor_},
+        {"more entries than the bytes hold", [&](auto& b) { put32(b, count, 3); }, &floor_},
+        {"cut in the last entry", [&](auto& b) { b.resize(b.size() - 3); }, &floor_},
+        {"a shop read without its floor", [](auto&) {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OxSerializer stream;
+        stream.getBuffer() = good;
+        c.damage(stream.getBuffer());
+        stream.setWriting(false);
+        CRoom back;
+        const bool read = back.serialize(stream, c.floor);
+        const bool intact = std::string_view(c.what) == "nothing damaged";
+        EXPECT_EQ(read, intact);
+        EXPECT_EQ(back.monsterHouse != nullptr, intact);
+        EXPECT_EQ(back.shop != nullptr, intact);
+    }
+}
+
+// What would not read back is not written as if it would: the floor's save says it failed.
+TEST_F(RoomRecords, AFloorThatWouldNotReadBackIsNotSaved) {
+    OxSerializer saved;
+    ASSERT_TRUE(floor_.saveFloor(saved));
+
+    CMonsterHouseInfo& house = *floor_.getMap().getRoom(1)->monsterHouse;
+    house.houseName.fill(u'家');  // no end within the field
+    OxSerializer unterminated;
+    EXPECT_FALSE(floor_.saveFloor(unterminated));
+    setText(house.houseName, u"家");
+
+    auto layer = std::make_shared<Fenwarrow::Dungeon::CChipLayer>();
+    layer->getEntries().resize(floor_.getMap().getCells().size() - 1);
+    floor_.getMap().getChipLayers().push_back(layer);
+    OxSerializer shortLayer;
+    EXPECT_FALSE(floor_.saveFloor(shortLayer));
 }
 
 }  // namespace
