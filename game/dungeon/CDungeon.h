@@ -124,11 +124,13 @@ public:
     // The suspended floor. saveFloor writes the whole floor in play (the suspend id, the state
     // record, the enemy list, the turn count, every participant and floor item, the map, the
     // enemy-generation mark, then the game's random generator state, so that the resumed
-    // floor draws the numbers the suspended one would have drawn); it is false, with a line
+    // floor draws the numbers the suspended one would have drawn, and the log's history); it
+    // is false, with a line
     // on stderr, when a part would not read back. loadFloor reads it into this floor, which
     // must be fresh from initialize, and rebuilds what is not saved (cell and room links, the
     // loading screen, HUD, the event and player layers, the chip textures, mini-map, movie).
-    // A file that ends before the generator's state loads and leaves the generator as it is.
+    // A file that ends before the generator's state loads and leaves the generator as it is;
+    // one that ends before the log's history loads with an empty history.
     // A suspend id other than the game data's, or any damaged part, makes loadFloor false.
     bool saveFloor(Orvex::Serialization::OxSerializer& serializer);
     bool loadFloor(Orvex::Serialization::OxSerializer& serializer);

@@ -1,5 +1,6 @@
 // The suspended floor: writing the floor in play and reading it back into a fresh floor object.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/io/OxPathUtility.h"
@@ -25,9 +26,10 @@ constexpr const char16_t* kSuspendSavePath = u"c001.bin";
 // The least an actor record takes: an empty folder, the type, the motion, the lock, the
 // cell-object and turn parts, the status, four empty sprites and no items.
 constexpr uint32_t kMinActorBytes = 2 + 4 + 132 + 1 + 7 + 9 + 64 + 4 + 4 * 33;
-// The random generator's state follows the floor as a last section of its own: a count of
-// words, then the words. A file without it (written before it was kept) still loads and plays
-// on from whatever the generator holds.
+// The random generator's state follows the floor as a section of its own: a count of words,
+// then the words; the log's history comes last: a count of lines, then the lines. A file
+// without them (written before they were kept) still loads and plays on from whatever the
+// generator holds, with an empty history.
 constexpr uint32_t kMaxRandomStateWords = 4096;
 
 }  // namespace
@@ -60,6 +62,12 @@ bool CDungeon::saveFloor(Orvex::Serialization::OxSerializer& serializer) {
         serializer.write32(static_cast<uint32_t>(randomState.size()));
         for (uint32_t word : randomState) {
             serializer.write32(word);
+        }
+        // The log's history follows: the log menu of the resumed floor reads what the player read.
+        const std::vector<std::u16string>& history = logManager_.getHistory();
+        serializer.write32(static_cast<uint32_t>(history.size()));
+        for (const std::u16string& line : history) {
+            serializer.writeWString(line);
         }
     }
     return true;
@@ -164,8 +172,22 @@ bool CDungeon::loadFloor(Orvex::Serialization::OxSerializer& serializer) {
         for (uint32_t& word : randomState) {
             serializer.read32(word);
         }
-        if (serializer.hasReadFailed() || serializer.getRemaining() != 0) {
-            return refuseLoad("the random generator's state is followed by bytes that belong to nothing", randomStart);
+    }
+    std::vector<std::u16string> history;
+    if (serializer.getRemaining() > 0) {
+        const uint32_t logStart = serializer.getPosition();
+        uint32_t lines = 0;
+        if (!serializer.readCount(lines, 2)) {
+            return refuseLoad("the floor's log counts more lines than the body holds", logStart);
+        }
+        history.resize(lines);
+        for (std::u16string& line : history) {
+            if (!serializer.readWString(line)) {
+                return refuseLoad("the floor's log ends early", logStart);
+            }
+        }
+        if (serializer.getRemaining() != 0) {
+            return refuseLoad("the floor's log is followed by bytes that belong to nothing", logStart);
         }
     }
 
@@ -192,6 +214,7 @@ bool CDungeon::loadFloor(Orvex::Serialization::OxSerializer& serializer) {
     openMovie(getFloorText(floorState_.backMoviePath), kBackMoviePriority, true);
     setBackgroundColor(floorState_.backgroundColor);
     mapRenderer_.setDarknessEnabled(floorState_.enableDarkness != 0);
+    logManager_.restoreHistory(std::move(history));
     // Last, so that nothing of the set-up draws from the restored sequence.
     if (!randomState.empty() && !random_.setState(randomState)) {
         return refuseLoad("the random generator's state is not one the generator takes", serializer.getPosition());

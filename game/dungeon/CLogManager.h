@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/dungeon/CLogEventListener.h"
@@ -57,6 +58,9 @@ public:
     void removeListener(CLogEventListener* listener);
 
     const std::vector<std::u16string>& getHistory() const { return history_; }
+    // The history of a resumed floor: the lines come back for the log menu, none on screen and
+    // no listener told.
+    void restoreHistory(std::vector<std::u16string> history) { history_ = std::move(history); }
     const std::deque<std::u16string>& getLines() const { return lines_; }
     bool isShown() const { return shown_; }
     const std::shared_ptr<CGeneralWindow>& getWindow() const { return window_; }

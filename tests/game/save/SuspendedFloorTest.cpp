@@ -28,6 +28,8 @@ TEST_F(SuspendedFloor, AResumedFloorPlaysOnAsTheOriginalDid) {
     enemy->addItem(world_->item(1));
     ASSERT_TRUE(runUntil([this] { return floor_->getTurnController().getTurnCount() >= 4; }));
     ASSERT_TRUE(holdInPlayersTurn());
+    floor_->getLogManager().addLogMessage(u"宝箱を開けた。");
+    const std::vector<std::u16string> history = floor_->getLogManager().getHistory();
 
     ASSERT_TRUE(saves().saveSuspendedGame(*floor_));
     const std::vector<uint8_t> suspendSave = folder_.readFile("c001.bin");
@@ -52,6 +54,8 @@ TEST_F(SuspendedFloor, AResumedFloorPlaysOnAsTheOriginalDid) {
     ASSERT_TRUE(runUntil([this] { return floor_->isInMain(); }));
     EXPECT_TRUE(services_.sceneChanges.empty());
     EXPECT_EQ(snapshot(), atSuspend);
+    EXPECT_EQ(floor_->getLogManager().getHistory(), history) << "the log menu shows what was read before";
+    EXPECT_TRUE(floor_->getLogManager().getLines().empty()) << "and nothing comes back on screen";
     EXPECT_EQ(floor_->getPlayer(), world_->gameData->getPlayer());
     EXPECT_EQ(world_->gameData->getGlobalInt(16), 0);
     EXPECT_FALSE(std::filesystem::exists(folder_ / "c001.bin"));
@@ -93,7 +97,13 @@ TEST_F(SuspendedFloor, ADamagedSuspendSaveIsSetAsideAndTheGameGoesOnWithoutIt) {
         body = data.getBuffer();
     }
     const std::size_t randomSection = 4 + 4 * world_->context.random.getState().size();
-    ASSERT_GT(body.size(), randomSection + 100);
+    // The log's history closes the body: a count, then each line and its terminator.
+    std::size_t logSection = 4;
+    for (const std::u16string& line : floor_->getLogManager().getHistory()) {
+        logSection += 2 * (line.size() + 1);
+    }
+    const std::size_t logStart = body.size() - logSection;
+    ASSERT_GT(logStart, randomSection + 100);
     const auto cut = [](std::vector<uint8_t> bytes, std::size_t keep) {
         bytes.resize(keep);
         return bytes;
@@ -135,11 +145,14 @@ TEST_F(SuspendedFloor, ADamagedSuspendSaveIsSetAsideAndTheGameGoesOnWithoutIt) {
         {"the old version", oldVersion, "the file is of the old format (version 0)"},
         {"version 2", version2, "the header's version byte reads 2"},
         {"the floor cut short", withBody(cut(body, body.size() / 2)), "the floor: "},
-        {"the generator's state cut", withBody(cut(body, body.size() - 3)),
+        {"the generator's state cut", withBody(cut(body, logStart - 3)),
          "the floor: the random generator's state counts more words than the body holds (body byte " +
-             std::to_string(body.size() - randomSection) + ")"},
-        {"a byte after the generator's state", withBody(longState),
-         "the floor: the random generator's state is followed by bytes that belong to nothing"},
+             std::to_string(logStart - randomSection) + ")"},
+        {"the log cut", withBody(cut(body, logStart + 2)),
+         "the floor: the floor's log counts more lines than the body holds (body byte " + std::to_string(logStart) +
+             ")"},
+        {"a byte after the log", withBody(longState),
+         "the floor: the floor's log is followed by bytes that belong to nothing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,7 +185,7 @@ TEST_F(SuspendedFloor, ADamagedSuspendSaveIsSetAsideAndTheGameGoesOnWithoutIt) {
     EXPECT_FALSE(std::filesystem::exists(folder_ / "c001.bin.bad"));
 
     // A suspend save written before the generator's state was kept still resumes.
-    folder_.writeFile("c001.bin", withBody(cut(body, body.size() - randomSection)));
+    folder_.writeFile("c001.bin", withBody(cut(body, logStart - randomSection)));
     world_->gameData->reset();
     services_.sceneChanges.clear();
     newFloor(true);
