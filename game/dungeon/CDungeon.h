@@ -124,7 +124,8 @@ public:
     // The suspended floor. saveFloor writes the whole floor in play (the suspend id, the state
     // record, the enemy list, the turn count, every participant and floor item, the map, the
     // enemy-generation mark, then the game's random generator state, so that the resumed
-    // floor draws the numbers the suspended one would have drawn, and the log's history); it
+    // floor draws the numbers the suspended one would have drawn, the log's history and the
+    // scripts a floor script gave its items); it
     // is false, with a line
     // on stderr, when a part would not read back. loadFloor reads it into this floor, which
     // must be fresh from initialize, and rebuilds what is not saved (cell and room links, the

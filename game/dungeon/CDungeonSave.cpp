@@ -27,10 +27,28 @@ constexpr const char16_t* kSuspendSavePath = u"c001.bin";
 // cell-object and turn parts, the status, four empty sprites and no items.
 constexpr uint32_t kMinActorBytes = 2 + 4 + 132 + 1 + 7 + 9 + 64 + 4 + 4 * 33;
 // The random generator's state follows the floor as a section of its own: a count of words,
-// then the words; the log's history comes last: a count of lines, then the lines. A file
-// without them (written before they were kept) still loads and plays on from whatever the
-// generator holds, with an empty history.
+// then the words; the log's history follows: a count of lines, then the lines; then the floor
+// items' scripts (below). A file without them (written before they were kept) still loads and
+// plays on from whatever the generator holds, with an empty history and the items' own scripts.
 constexpr uint32_t kMaxRandomStateWords = 4096;
+
+// An item's scripts, which a floor script may give an item of its own (the last stairs of a
+// dungeon, for instance). The item record restores an item from its kind alone, so the floor
+// save keeps its items' scripts in a section of its own after the log.
+struct ItemScript {
+    const std::u16string& (Item::CItem::*get)() const;
+    void (Item::CItem::*set)(const std::u16string&);
+};
+constexpr ItemScript kItemScripts[] = {
+    {&Item::CItem::getActionScriptFileName, &Item::CItem::setActionScriptFileName},
+    {&Item::CItem::getAttachScriptFileName, &Item::CItem::setAttachScriptFileName},
+    {&Item::CItem::getThrowScriptFileName, &Item::CItem::setThrowScriptFileName},
+    {&Item::CItem::getPutScriptFileName, &Item::CItem::setPutScriptFileName},
+    {&Item::CItem::getPushScriptFileName, &Item::CItem::setPushScriptFileName},
+    {&Item::CItem::getPopScriptFileName, &Item::CItem::setPopScriptFileName},
+    {&Item::CItem::getChangeFloorScriptFileName, &Item::CItem::setChangeFloorScriptFileName},
+};
+constexpr uint32_t kItemScriptCount = sizeof(kItemScripts) / sizeof(kItemScripts[0]);
 
 }  // namespace
 
@@ -68,6 +86,12 @@ bool CDungeon::saveFloor(Orvex::Serialization::OxSerializer& serializer) {
         serializer.write32(static_cast<uint32_t>(history.size()));
         for (const std::u16string& line : history) {
             serializer.writeWString(line);
+        }
+        serializer.write32(static_cast<uint32_t>(items_.size()));
+        for (const auto& item : items_) {
+            for (const ItemScript& script : kItemScripts) {
+                serializer.writeWString(((*item).*script.get)());
+            }
         }
     }
     return true;
@@ -186,9 +210,27 @@ bool CDungeon::loadFloor(Orvex::Serialization::OxSerializer& serializer) {
                 return refuseLoad("the floor's log ends early", logStart);
             }
         }
-        if (serializer.getRemaining() != 0) {
-            return refuseLoad("the floor's log is followed by bytes that belong to nothing", logStart);
+    }
+    std::vector<std::u16string> itemScripts;
+    if (serializer.getRemaining() > 0) {
+        const uint32_t scriptsStart = serializer.getPosition();
+        uint32_t count = 0;
+        if (!serializer.read32(count) || count != items_.size()) {
+            return refuseLoad("the floor items' scripts are not those of the floor's items", scriptsStart);
         }
+        itemScripts.resize(std::size_t{count} * kItemScriptCount);
+        for (std::u16string& name : itemScripts) {
+            if (!serializer.readWString(name)) {
+                return refuseLoad("the floor items' scripts end early", scriptsStart);
+            }
+        }
+        if (serializer.getRemaining() != 0) {
+            return refuseLoad("the floor items' scripts are followed by bytes that belong to nothing", scriptsStart);
+        }
+    }
+    for (std::size_t i = 0; i < itemScripts.size(); ++i) {
+        const ItemScript& script = kItemScripts[i % kItemScriptCount];
+        ((*items_.at(i / kItemScriptCount)).*script.set)(itemScripts[i]);
     }
 
     gameData->playBGM(getFloorText(floorState_.currentBgmPath), false);

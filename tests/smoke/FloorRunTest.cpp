@@ -176,7 +176,7 @@ TEST_F(FloorRun, WalksToTheStairsAndNamesADrug) {
 // corridor into the room below: picks up a card and a pot while the slime asleep by the wall
 // wakes and comes, throws the tag at it and strikes it until it dies, pushes the card into the
 // pot, takes it out again and puts it down. Last it runs and gives up through "中断", "断念する"
-// and "はい". The menus show the equipped sword and, after the fight, the experience won; the
+// (the second entry) and "はい". The menus show the equipped sword and, after the fight, the experience won; the
 // log lists the pick-ups, and later the kill and the card's way in and out of the pot and onto
 // the floor; the result scene reports the given-up dive with the sword as the weapon.
 TEST_F(FloorRun, PlaysTheFloorAndGivesUp) {
@@ -212,8 +212,9 @@ TEST_F(FloorRun, PlaysTheFloorAndGivesUp) {
     keys.menu("S").menu("Down").menu("Down").menu("Z").menu("Z").wait(160);
     keys.menu("A").menu("A").menu("A");
     keys.press({"A", "Right"}, 80, 40).wait(60);
-    keys.menu("S").menu("Down").menu("Down").menu("Down").menu("Z").menu("Z").wait(100).menu("Z").wait(400);
-    const std::vector<int> frames = framesFrom(1400, 7800, 20);
+    keys.menu("S").menu("Down").menu("Down").menu("Down").menu("Z").menu("Down").menu("Z").wait(100).menu("Z").wait(
+        400);
+    const std::vector<int> frames = framesFrom(1400, 7860, 20);
     const SmokeTest::ProgramRun run = play(keys, frames);
     expectOrderlyEnd(run);
     // The menu after the equip: the status panel's weapon strength is the sword's.

@@ -21,6 +21,8 @@ TEST_F(SuspendedFloor, AResumedFloorPlaysOnAsTheOriginalDid) {
     auto named = floor_->createItem(2, {11, 7});
     ASSERT_NE(named, nullptr);
     named->setName(u"壺");
+    // A floor script may give an item a script of its own, as the last stairs get theirs.
+    named->setActionScriptFileName(u"Script/Item/Action/Own.lua");
     named->pushItemIntoItemList(world_->item(1));
     auto under = world_->item(1060);
     floor_->addFloorItem(under);
@@ -55,6 +57,10 @@ TEST_F(SuspendedFloor, AResumedFloorPlaysOnAsTheOriginalDid) {
     EXPECT_TRUE(services_.sceneChanges.empty());
     EXPECT_EQ(snapshot(), atSuspend);
     EXPECT_EQ(floor_->getLogManager().getHistory(), history) << "the log menu shows what was read before";
+    const auto pot = std::find_if(floor_->getItems().begin(), floor_->getItems().end(),
+                                  [](const auto& item) { return item->getName() == u"壺"; });
+    ASSERT_NE(pot, floor_->getItems().end());
+    EXPECT_EQ((*pot)->getActionScriptFileName(), u"Script/Item/Action/Own.lua");
     EXPECT_TRUE(floor_->getLogManager().getLines().empty()) << "and nothing comes back on screen";
     EXPECT_EQ(floor_->getPlayer(), world_->gameData->getPlayer());
     EXPECT_EQ(world_->gameData->getGlobalInt(16), 0);
@@ -102,7 +108,17 @@ TEST_F(SuspendedFloor, ADamagedSuspendSaveIsSetAsideAndTheGameGoesOnWithoutIt) {
     for (const std::u16string& line : floor_->getLogManager().getHistory()) {
         logSection += 2 * (line.size() + 1);
     }
-    const std::size_t logStart = body.size() - logSection;
+    // The floor items' scripts close it: a count, then seven names an item.
+    std::size_t scriptsSection = 4;
+    for (const auto& item : floor_->getItems()) {
+        for (const std::u16string* name :
+             {&item->getActionScriptFileName(), &item->getAttachScriptFileName(), &item->getThrowScriptFileName(),
+              &item->getPutScriptFileName(), &item->getPushScriptFileName(), &item->getPopScriptFileName(),
+              &item->getChangeFloorScriptFileName()}) {
+            scriptsSection += 2 * (name->size() + 1);
+        }
+    }
+    const std::size_t logStart = body.size() - scriptsSection - logSection;
     ASSERT_GT(logStart, randomSection + 100);
     const auto cut = [](std::vector<uint8_t> bytes, std::size_t keep) {
         bytes.resize(keep);
@@ -127,6 +143,8 @@ TEST_F(SuspendedFloor, ADamagedSuspendSaveIsSetAsideAndTheGameGoesOnWithoutIt) {
     oldVersion[4] = CSaveDataController::kOldVersion ^ CSaveDataController::kScrambleKey;
     std::vector<uint8_t> version2 = good;
     version2[4] = 2 ^ CSaveDataController::kScrambleKey;
+    std::vector<uint8_t> otherScripts = cut(body, body.size() - scriptsSection);
+    otherScripts.insert(otherScripts.end(), {9, 0, 0, 0});
     std::vector<uint8_t> longState = body;
     longState.push_back(0);
     const struct {
@@ -151,8 +169,11 @@ TEST_F(SuspendedFloor, ADamagedSuspendSaveIsSetAsideAndTheGameGoesOnWithoutIt) {
         {"the log cut", withBody(cut(body, logStart + 2)),
          "the floor: the floor's log counts more lines than the body holds (body byte " + std::to_string(logStart) +
              ")"},
-        {"a byte after the log", withBody(longState),
-         "the floor: the floor's log is followed by bytes that belong to nothing"},
+        {"the items' scripts of another floor", withBody(otherScripts),
+         "the floor: the floor items' scripts are not those of the floor's items (body byte " +
+             std::to_string(body.size() - scriptsSection) + ")"},
+        {"a byte after the items' scripts", withBody(longState),
+         "the floor: the floor items' scripts are followed by bytes that belong to nothing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
