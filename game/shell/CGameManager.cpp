@@ -490,7 +490,10 @@ void CGameManager::suspendFloorOnExit() {
             return;  // no floor in play, or the dive is over anyway
         }
         if (floor->isBetweenActions()) {
-            dungeonServices_->suspendGame(*floor);
+            // The services said on stderr what could not be written; the dive is lost.
+            if (dungeonServices_->suspendGame(*floor) == Dungeon::IDungeonServices::SuspendResult::kFailed) {
+                Orvex::System::recordExitFailure();
+            }
             return;
         }
         if (waited.getElapsed() >= kSuspendOnExitLimitMs) {
