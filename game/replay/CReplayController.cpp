@@ -44,6 +44,7 @@ void CReplayController::clear() {
     virtualKey_.reset();
     speedStep_ = 1;
     mode_ = kModeOff;
+    fixedStep_ = false;
     state_ = kStateStopped;
     frameIndex_ = 0;
     speedIndex_ = 0;

@@ -85,6 +85,11 @@ public:
     bool loadDefaultReplay();
 
     void setMode(uint32_t mode) { mode_ = mode; }
+    // Whether the game advances by a fixed step each pass: while a replay records or plays back,
+    // and in a run that is not recorded but goes on from one that was (a resumed run), so that
+    // it plays on as the suspended run would have under the same keys. Clear cancels the latter.
+    bool isFixedStep() const { return mode_ != kModeOff || fixedStep_; }
+    void setFixedStep(bool fixed) { fixedStep_ = fixed; }
     uint32_t getMode() const { return mode_; }
     uint32_t getState() const { return state_; }
     uint32_t getSpeedStep() const { return speedStep_; }
@@ -109,6 +114,7 @@ private:
     std::shared_ptr<CReplayInfo> info_;
     uint32_t speedStep_ = 1;
     uint32_t mode_ = kModeOff;
+    bool fixedStep_ = false;
     uint32_t state_ = kStateStopped;
     uint32_t frameIndex_ = 0;
     uint32_t speedIndex_ = 0;

@@ -204,9 +204,11 @@ void CTitle::startNewGame() {
 }
 
 void CTitle::resumeGame() {
-    // A resumed run is not recorded: its replay could not start from the floor as it was.
+    // A resumed run is not recorded: its replay could not start from the floor as it was. It
+    // steps as the recorded run it goes on from did.
     if (Replay::CReplayController* replay = context_.getReplayController()) {
         replay->reset();
+        replay->setFixedStep(true);
     }
     if (CSettingDataManager* settings = context_.getSettingDataManager()) {
         settings->getDungeonSetting().resume = true;

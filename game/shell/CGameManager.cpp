@@ -578,10 +578,10 @@ void CGameManager::countPacedFrame() {
 bool CGameManager::runUpdateSteps() {
     auto* input = Orvex::InputSystem::OxInputSystem::getInstance();
     const uint32_t steps = replay_->getSpeedStep();
-    // While a replay records or plays, every pass advances the game by the same fixed step: a
-    // timed action then takes as many passes, and so reads as many input steps, in the run as in
-    // its playback, whatever the machine's load or the playback speed.
-    const bool replaying = replay_->getMode() != Replay::CReplayController::kModeOff;
+    // While a replay records or plays (and in a resumed run), every pass advances the game by the
+    // same fixed step: a timed action then takes as many passes, and so reads as many input
+    // steps, in the run as in its playback, whatever the machine's load or the playback speed.
+    const bool replaying = replay_->isFixedStep();
     for (uint32_t i = 0; i < steps; ++i) {
         input->updateDevices();
         frameTime_ = steps == 1 && !replaying ? static_cast<float>(frameTimer_.getLastFrameDuration()) / 1000.0f

@@ -334,4 +334,21 @@ TEST_F(ReplayControllerTest, DeviceShowsTheCurrentFrame) {
     EXPECT_FALSE(device.isDown(4));
 }
 
+// The game steps by a fixed step while a replay records or plays back, and in a resumed run
+// until the next run begins.
+TEST_F(ReplayControllerTest, ARecordedPlayedBackOrResumedRunStepsByTheFixedStep) {
+    CReplayController controller(game);
+    EXPECT_FALSE(controller.isFixedStep());
+    for (uint32_t mode : {CReplayController::kModeRecording, CReplayController::kModePlayback}) {
+        controller.setMode(mode);
+        EXPECT_TRUE(controller.isFixedStep()) << mode;
+    }
+    controller.reset();
+    EXPECT_FALSE(controller.isFixedStep());
+    controller.setFixedStep(true);
+    EXPECT_TRUE(controller.isFixedStep());
+    controller.reset();
+    EXPECT_FALSE(controller.isFixedStep()) << "a new run steps as its own mode says";
+}
+
 }  // namespace

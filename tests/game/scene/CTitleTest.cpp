@@ -363,6 +363,7 @@ TEST_F(TitleTest, ASuspendedGameIsResumedOnlyWhenItCanBe) {
         if (c.resumes) {
             EXPECT_EQ(controller_->requestId, kSceneDungeon);
             EXPECT_EQ(context_.titleReplay.getMode(), CReplayController::kModeOff) << "a resumed run is not recorded";
+            EXPECT_TRUE(context_.titleReplay.isFixedStep()) << "but steps as the run it goes on from";
         } else {
             EXPECT_EQ(controller_->requestKind, Orvex::SceneController::kRequestNone);
         }
