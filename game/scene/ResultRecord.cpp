@@ -137,7 +137,7 @@ std::u16string statusBodyText(const CResultInfo& record) {
         u"ＨＰ<#180.0:POSX><1:COLOR>%d</COLOR><#360.0:POSX>ちから<#460.0:POSX><1:COLOR>%d/%d</COLOR>\n"
         u"所持金<#180.0:POSX><1:COLOR>%d</COLOR><#360.0:POSX>スコア<#460.0:POSX><1:COLOR>%d</COLOR>\n"
         u"%s%s%s武器<#180.0:POSX>%s\n防具<#180.0:POSX>%s\nお守り<#180.0:POSX>%s\n",
-        record.status.level, record.status.exp, static_cast<int32_t>(record.status.life), record.status.force,
+        record.status.level, record.status.exp, static_cast<int32_t>(record.status.maxLife), record.status.force,
         record.status.maxForce, record.money, record.score, timeHead, time, timeEnd, fieldText(record.weaponText),
         fieldText(record.shieldText), fieldText(record.amuletText));
 }

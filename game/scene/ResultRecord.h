@@ -43,7 +43,8 @@ bool isResultCleared(const CResultInfo& record);
 
 // The two centred lines of how the dive ended.
 std::u16string resultBodyText(const CResultInfo& record);
-// The player's numbers, the play time (when above 0) and the equipment texts.
+// The player's numbers (the HP shown is the maximum life), the play time (when above 0) and
+// the equipment texts.
 std::u16string statusBodyText(const CResultInfo& record);
 
 }  // namespace Fenwarrow::Scene

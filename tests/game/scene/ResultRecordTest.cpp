@@ -117,7 +117,8 @@ TEST(ResultRecordTest, StatusShowsThePlayTimeOnlyWhenAboveZero) {
     CResultInfo record{};
     record.status.level = 7;
     record.status.exp = 1234;
-    record.status.life = 45.9f;
+    record.status.maxLife = 45.9f;  // the HP shown: the maximum, not what is left
+    record.status.life = 12.0f;
     record.status.force = 80;
     record.status.maxForce = 100;
     record.money = 500;
