@@ -1,5 +1,6 @@
 #include "game/scene/ResultRecord.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <boost/regex.hpp>
@@ -20,10 +21,13 @@ std::u16string fieldText(const char16_t (&field)[CResultInfo::kTextLength]) {
     return std::u16string(field, length);
 }
 
-// The x at which a line of that text starts so that it sits centred in the window. The
-// arithmetic is unsigned as the window expects; lines are far shorter than 25 characters.
-uint32_t centredX(const std::u16string& line) {
-    return 385u - 15u * static_cast<uint32_t>(stripMarkupTags(line).size());
+// The x at which a line of that text starts so that it sits centred in the window, 15 pixels
+// left per visible character. A line too long to centre (a long player or dungeon name) starts
+// at the window's left edge instead of off it.
+int32_t centredX(const std::u16string& line) {
+    // A line is made of a few 128-unit fields, so the product stays far inside 32 bits.
+    const auto length = static_cast<int32_t>(stripMarkupTags(line).size());
+    return std::max(0, 385 - 15 * length);
 }
 
 std::u16string killCause(const std::u16string& source, const std::u16string& damage) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/system/OxStringConvert.h"
+#include "engine/system/OxWideFormat.h"
+
 namespace {
 
 using namespace Fenwarrow::Scene;
@@ -111,6 +114,20 @@ TEST(ResultRecordTest, LinesAreCentredByTheirVisibleLengthAndFloorZeroHasNoNumbe
     const std::u16string first = u"<0:COLOR>アルト</COLOR>は<3:COLOR>試練の洞窟</COLOR>より、";
     // 12 visible characters, then 5.
     EXPECT_EQ(resultBodyText(record), u"<#205:POSX>" + first + u"\n<#310:POSX>帰還した！");
+
+    // A line too long to centre starts at the left edge, never at a wrapped-around x. The line
+    // is the name and 9 characters more.
+    const std::pair<std::size_t, int32_t> cases[] = {
+        {16, 10},  // 25 visible characters: the longest line that is still centred
+        {17, 0},   // 26: would start at -5
+        {19, 0},   // 28: would start at -35
+    };
+    for (const auto& [nameLength, x] : cases) {
+        CResultInfo::setText(record.playerName, std::u16string(nameLength, u'ア'));
+        const std::u16string body = resultBodyText(record);
+        EXPECT_EQ(body.substr(0, body.find(u'>') + 1), Orvex::System::formatWide(u"<#%d:POSX>", x))
+            << Orvex::System::narrow(body);
+    }
 }
 
 TEST(ResultRecordTest, StatusShowsThePlayTimeOnlyWhenAboveZero) {
