@@ -361,17 +361,18 @@ bool CResult::finalize() {
         Orvex::System::errorOutput(u"c000.bin: the common save after the result was not written");
     }
     if (services_.replay != nullptr) {
+        // Whatever the answer, the recording ends here: a controller left recording would go on
+        // recording the world map and the next scenes into chunks of a replay nobody kept.
         services_.replay->mergeTempChunks();
-        if (saveReplay_) {
-            // A replay that could not be written stays in memory rather than being dropped.
-            if (isRecording() && !services_.replay->saveReplay()) {
-                Orvex::System::errorOutput(u"Replay/: the replay of this dive could not be saved; it is kept");
-            } else {
-                services_.replay->clear();
-            }
-        } else {
+        if (!saveReplay_) {
             services_.replay->deleteMergedChunks();
+        } else if (isRecording() && !services_.replay->saveReplay()) {
+            // The chunks written so far stay in Temp/ and become a replay at the next start.
+            Orvex::System::errorOutput(
+                u"Replay/: the replay of this dive could not be saved; the chunks written so far are kept and "
+                u"become a replay at the next start");
         }
+        services_.replay->clear();
     }
     return true;
 }

@@ -209,8 +209,10 @@ private:
     std::filesystem::path before_;
 };
 
-// The chunks of the run stay on disk until its replay is written, or until the player declines it.
-TEST_F(ResultScene, AKeptReplayIsClearedOnlyOnceItIsWrittenAndItsChunksGoOnlyThen) {
+// Whatever the answer, the recording ends at the result: later input steps (the world map, the
+// next scenes) record nothing. A kept replay is written and its chunks go; one that cannot be
+// written leaves its chunks for the next start; a declined one leaves neither file nor chunk.
+TEST_F(ResultScene, AfterTheQuestionTheRecordingEndsAndOnlyAKeptReplayStays) {
     const struct {
         bool writable;
         bool keep;
@@ -227,10 +229,13 @@ TEST_F(ResultScene, AKeptReplayIsClearedOnlyOnceItIsWrittenAndItsChunksGoOnlyThe
         ReplayTestGame game;
         Fenwarrow::Replay::CReplayController replay(game);
         replay.setMode(Fenwarrow::Replay::CReplayController::kModeRecording);
-        for (uint32_t step = 0; step < Fenwarrow::Replay::CReplayController::kFramesPerChunk + 5; ++step) {
-            game.advance(busyPattern);
-            replay.update();
-        }
+        const auto steps = [&](uint32_t count) {
+            for (uint32_t step = 0; step < count; ++step) {
+                game.advance(busyPattern);
+                replay.update();
+            }
+        };
+        steps(Fenwarrow::Replay::CReplayController::kFramesPerChunk + 5);
         ASSERT_TRUE(std::filesystem::exists(work / "Temp" / "replay000000.tmp"));
         setting().lastFloorNumber = 2;
         CResult scene(scene_, services(&replay));
@@ -240,12 +245,18 @@ TEST_F(ResultScene, AKeptReplayIsClearedOnlyOnceItIsWrittenAndItsChunksGoOnlyThe
             no->callback(no.get(), 1);
         }
         ASSERT_TRUE(scene.finalize());
-        if (c.keep) {
-            EXPECT_EQ(replay.getInfo() == nullptr, c.writable) << "cleared only after a successful write";
-        }
-        EXPECT_EQ(std::filesystem::is_directory(work / "Replay") && !std::filesystem::is_empty(work / "Replay"),
-                  c.replayWritten);
-        EXPECT_EQ(std::filesystem::exists(work / "Temp" / "replay000000.tmp"), c.chunksLeft);
+        EXPECT_EQ(replay.getMode(), Fenwarrow::Replay::CReplayController::kModeOff);
+        EXPECT_EQ(replay.getInfo(), nullptr);
+
+        steps(2 * Fenwarrow::Replay::CReplayController::kFramesPerChunk);
+        const auto count = [&](const char* folder) {
+            return std::filesystem::is_directory(work / folder)
+                       ? std::distance(std::filesystem::directory_iterator(work / folder),
+                                       std::filesystem::directory_iterator())
+                       : 0;
+        };
+        EXPECT_EQ(count("Replay"), c.replayWritten ? 1 : 0);
+        EXPECT_EQ(count("Temp"), c.chunksLeft ? 1 : 0);
     }
 }
 
