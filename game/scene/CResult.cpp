@@ -200,6 +200,8 @@ bool CResult::isRecording() const {
     return services_.replay != nullptr && services_.replay->getMode() == Replay::CReplayController::kModeRecording;
 }
 
+bool CResult::asksAboutReplay() const { return !viewOnly_ && isRecording(); }
+
 std::shared_ptr<Orvex::AudioSystem::IOrvexAudioSource> CResult::jingle() const {
     if (services_.windows == nullptr) {
         return nullptr;
@@ -276,12 +278,12 @@ bool CResult::update() {
     }
     if (scrollOffset_ > 0.0f) {
         scrollOffset_ = 0.0f;
-        state_ = isRecording() ? kStateShown : kStateLeaving;
+        state_ = asksAboutReplay() ? kStateShown : kStateLeaving;
         return true;
     }
     switch (state_) {
         case kStateShown:
-            state_ = isRecording() ? kStateAsking : kStateLeaving;
+            state_ = asksAboutReplay() ? kStateAsking : kStateLeaving;
             break;
         case kStateAsking:
             state_ = kStateLeaving;

@@ -64,6 +64,8 @@ private:
     static void reportEndState(CGameDataManager& gameData, int32_t floorNumber);
     void buildWindows();
     bool isRecording() const;
+    // Only a dive just recorded asks: never a stored ranking, whatever the controller holds.
+    bool asksAboutReplay() const;
     // Goes on to the scene after the result (the title unless one was set).
     void leave();
     std::shared_ptr<Orvex::AudioSystem::IOrvexAudioSource> jingle() const;

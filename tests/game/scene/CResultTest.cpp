@@ -144,11 +144,20 @@ TEST_F(ResultScene, FromTheExtrasItShowsAStoredRankingAndKeepsNoBooks) {
     const CResultInfo& stored = data_->getRankingByTime()[1];
     const Fenwarrow::CGameDataManager::Ranking scoresBefore = data_->getRankingByScore();
 
-    CResult scene(scene_, services());
+    // Whatever the replay controller is doing, a stored ranking never asks about a replay.
+    ReplayTestGame game;
+    Fenwarrow::Replay::CReplayController replay(game);
+    replay.setMode(Fenwarrow::Replay::CReplayController::kModeRecording);
+
+    CResult scene(scene_, services(&replay));
     EXPECT_TRUE(scene.isViewOnly());
     EXPECT_EQ(std::memcmp(&scene.getRecord(), &stored, sizeof stored), 0);
     EXPECT_EQ(scene.getScrollOffset(), 0.0f);
     ASSERT_TRUE(scene.initialize());
+    scene.update();
+    EXPECT_EQ(scene.getState(), CResult::kStateShown);
+    pushOnce(scene);
+    EXPECT_EQ(scene.getState(), CResult::kStateLeaving);
     ASSERT_TRUE(scene.finalize());
     EXPECT_EQ(saves_, 0);
     EXPECT_EQ(std::memcmp(&data_->getRankingByScore(), &scoresBefore, sizeof scoresBefore), 0);  // nothing filed
