@@ -336,15 +336,24 @@ bool CResult::finalize() {
     if (gameData != nullptr) {
         const bool returned = record_.flags[kRecordReturned] != 0;
         if (record_.flags[kRecordR30Cleared] != 0 || record_.flags[kRecordR99Cleared] != 0 || returned) {
-            // The new player carries the items over; the equipment indices still point into the
-            // same list.
+            // The new player carries the items over in the same order, so the equipment indices
+            // still point at the same items. Each is carried as a picked-up item is, listening to
+            // the player's events (a cake rots, a frozen item thaws on the next floor).
             Orvex::System::shared_vector_ptr<Item::CItem> items;
             if (gameData->getPlayer() != nullptr) {
                 items = gameData->getPlayer()->getItemList();
             }
             gameData->createPlayer();
-            if (gameData->getPlayer() != nullptr) {
-                gameData->getPlayer()->getItemList() = items;
+            if (const std::shared_ptr<Actor::CPlayer>& player = gameData->getPlayer()) {
+                // The list replaces whatever the set-up gave.
+                const Orvex::System::shared_vector_ptr<Item::CItem> given = player->getItemList();
+                for (const auto& item : given) {
+                    player->removeItem(item.get());
+                }
+                player->getItemList().clear();
+                for (const auto& item : items) {
+                    player->addItem(item);
+                }
             }
             if (returned) {
                 settings->getWorldMapSetting().bootMode = 1;

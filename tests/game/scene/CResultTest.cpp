@@ -1,5 +1,6 @@
 #include "game/scene/CResult.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -131,10 +132,15 @@ TEST_F(ResultScene, ReturnedKeepsTheItemsButNotTheMoneyAndAClearKeepsBoth) {
         data_->setPlayerMoney(250);
         data_->getPlayer()->getItemList().clear();
         carry(10);
+        const std::shared_ptr<Fenwarrow::Item::CItem> carried = data_->getPlayer()->getItemList().at(0);
         CResult scene(scene_, services());
         ASSERT_TRUE(scene.finalize());
         EXPECT_EQ(data_->getPlayerMoney(), entry.money);
-        EXPECT_EQ(data_->getPlayer()->getItemList().size(), 1u);
+        ASSERT_EQ(data_->getPlayer()->getItemList().size(), 1u);
+        EXPECT_EQ(data_->getPlayer()->getItemList().at(0), carried);
+        // The new player's items hear its events as picked-up ones do (a cake goes on rotting).
+        const auto& listeners = data_->getPlayer()->getEventHolder().getListeners();
+        EXPECT_EQ(std::count(listeners.begin(), listeners.end(), carried.get()), 1);
     }
 }
 
