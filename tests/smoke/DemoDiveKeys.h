@@ -22,6 +22,7 @@ struct DemoDive {
     std::string keys;
     int floor1 = 0;        // the first floor is up, nothing has moved
     int floor2 = 0;        // the second floor is up
+    int shopPut = 0;       // the sword put down inside the shop's entrance, nobody asked yet
     int shopAsked = 0;     // the shopkeeper asks before buying the sword put down
     int shopSold = 0;      // the sword put down in the shop and sold to the shopkeeper
     int shopBought = 0;    // a tag taken from the goods and paid for
@@ -83,6 +84,7 @@ inline DemoDive demoDive() {
     // The sword put down inside the entrance and sold: the menu's items, the sword, "置く"; then
     // a word with the shopkeeper on the left, who asks first: "はい".
     keys.menu("S").menu("Z").menu("Z").menu("Down").menu("Down").menu("Z").wait(60);
+    dive.shopPut = keys.read();
     keys.face("Left").menu("Z").wait(60);
     dive.shopAsked = keys.read();
     keys.menu("Z").wait(60);
