@@ -1,8 +1,9 @@
 // The real program, headless, on damaged copies of the sample data: every archive missing,
 // cut short at several lengths, with bytes flipped in its directory and in its data (fixed
-// seeds), a script that is garbage and one that fails, a garbage font, and a folder where
-// "config.ini" should be. Each run ends within a bounded time, never by a signal or with a
-// sanitizer report; a failed start ends with status 1 and a line naming the damaged file.
+// seeds), a script that is garbage and one that fails, a garbage font, a folder where
+// "config.ini" should be, and no usable video driver. Each run ends within a bounded time,
+// never by a signal or with a sanitizer report; a failed start ends with status 1 and a line
+// naming the damaged file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,12 +48,14 @@ using SmokeTest::writeFile;
 
 class DamagedData : public SmokeTest::RunFolderTest {
 protected:
-    SmokeTest::ProgramRun run() {
+    // `extra` entries go over the run's own environment.
+    SmokeTest::ProgramRun run(const std::vector<std::string>& extra = {}) {
         // Debug output off: the failure lines must not depend on it.
         // A run the damage did not stop quits from the title.
-        return SmokeTest::runProgram(FENWARROW_PROGRAM, runDirectory_,
-                                     {"ORVEX_DEBUG_OUTPUT=0", "ORVEX_INPUT_KEYS=" + SmokeTest::quitFromTitle(300)},
-                                     kRunLimit);
+        std::vector<std::string> environment = {"ORVEX_DEBUG_OUTPUT=0",
+                                                "ORVEX_INPUT_KEYS=" + SmokeTest::quitFromTitle(300)};
+        environment.insert(environment.end(), extra.begin(), extra.end());
+        return SmokeTest::runProgram(FENWARROW_PROGRAM, runDirectory_, environment, kRunLimit);
     }
 
     // Restores the pristine archive before the next damage.
@@ -265,6 +268,31 @@ TEST_F(DamagedData, AFolderForTheSettingsFileRunsOnTheDefaultsWithALine) {
     EXPECT_EQ(result.exitCode, 0) << result.describe();
     EXPECT_NE(result.output.find("config.ini: is not a regular file; the default settings are used"), std::string::npos)
         << result.describe();
+}
+
+// No usable video driver: the start fails at once, with one line saying so in SDL's words.
+TEST_F(DamagedData, NoUsableVideoDriverEndsTheStartWithOneLine) {
+    struct Case {
+        std::vector<std::string> environment;
+        const char* sdlSays;
+    };
+    const Case cases[] = {
+        {{"SDL_VIDEODRIVER=nosuch"}, "nosuch not available"},
+        {{"SDL_VIDEODRIVER=x11", "DISPLAY="}, "x11 not available"},
+        {{"SDL_VIDEODRIVER=x11", "DISPLAY=", "ORVEX_DEBUG_OUTPUT=1"}, "x11 not available"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.environment.back();
+        const SmokeTest::ProgramRun result = run(c.environment);
+        expectOrderlyEnd(result, what);
+        EXPECT_EQ(result.exitCode, 1) << what << ": " << result.describe();
+        const std::string line =
+            "No window can be opened: SDL video does not start (" + std::string(c.sdlSays) + ").\n";
+        const std::size_t at = result.output.find(line);
+        EXPECT_NE(at, std::string::npos) << what << ": " << result.describe();
+        EXPECT_EQ(result.output.find("No window", at + 1), std::string::npos) << what << ": said more than once\n"
+                                                                              << result.describe();
+    }
 }
 
 }  // namespace
