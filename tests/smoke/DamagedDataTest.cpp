@@ -1,9 +1,9 @@
 // The real program, headless, on damaged copies of the sample data: every archive missing,
 // cut short at several lengths, with bytes flipped in its directory and in its data (fixed
 // seeds), a script that is garbage and one that fails, a garbage font, a folder where
-// "config.ini" should be, and no usable video driver. Each run ends within a bounded time,
-// never by a signal or with a sanitizer report; a failed start ends with status 1 and a line
-// naming the damaged file.
+// "config.ini" should be, no usable video driver, and an output pipe closed early. Each run
+// ends within a bounded time, never by a signal or with a sanitizer report; a failed start
+// ends with status 1 and a line naming the damaged file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/io/OxArchiveFormat.h"
+#include "platform/kernel/ChildProcess.h"
 #include "tests/smoke/ArchiveImage.h"
 #include "tests/smoke/ProgramRun.h"
 #include "tools/packer/OxArchivePacker.h"
@@ -293,6 +294,28 @@ TEST_F(DamagedData, NoUsableVideoDriverEndsTheStartWithOneLine) {
         EXPECT_EQ(result.output.find("No window", at + 1), std::string::npos) << what << ": said more than once\n"
                                                                               << result.describe();
     }
+}
+
+// `Fenwarrow 2>&1 | head -c 200` with the debug output on: the reader has gone long before the
+// program quits from the title, and the program still ends in order. The shell keeps the
+// status the program ended with (141 when SIGPIPE ended it) in a file of the run folder.
+TEST_F(DamagedData, OutputToAPipeClosedEarlyIsLostAndTheProgramEndsInOrder) {
+    Platform::Kernel::ChildOptions options;
+    options.arguments = {"-c", "{ \"$0\" 2>&1; echo $? > program-status; } | head -c 200 > head-output",
+                         FENWARROW_PROGRAM};
+    options.workingDirectory = runDirectory_;
+    options.environment = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "ORVEX_DEBUG_OUTPUT=1",
+                           "ORVEX_INPUT_KEYS=" + SmokeTest::quitFromTitle(300)};
+    Platform::Kernel::ChildProcess shell;
+    ASSERT_TRUE(shell.start("/bin/sh", options)) << shell.error();
+    const auto end = shell.waitUntil(std::chrono::steady_clock::now() + kRunLimit);
+    if (!end) {
+        shell.kill();
+    }
+    ASSERT_TRUE(end.has_value()) << "the pipeline did not end within " << kRunLimit.count() << " s";
+    EXPECT_EQ(readFile(runDirectory_ / "head-output").size(), 200u);
+    const std::vector<uint8_t> status = readFile(runDirectory_ / "program-status");
+    EXPECT_EQ(std::string(status.begin(), status.end()), "0\n");
 }
 
 }  // namespace
