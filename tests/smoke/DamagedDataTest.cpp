@@ -89,10 +89,18 @@ protected:
 
 class DamagedArchive : public DamagedData, public ::testing::WithParamInterface<std::string> {};
 
+// The failed start says so in one line, which names the archive by its path as the system
+// spells it.
 TEST_P(DamagedArchive, MissingOrCutShortEndsTheStartNamingIt) {
     const std::string archive = GetParam();
+    const std::string path = (fs::canonical(runDirectory_) / archive).string();
+    const auto expectOneLineNamingIt = [&](const SmokeTest::ProgramRun& result, const std::string& what) {
+        expectFailureNaming(result, {archive}, what);
+        EXPECT_EQ(result.output.rfind(path + ": ", 0), 0u) << what << ": " << result.describe();
+        EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << what << ": " << result.describe();
+    };
     fs::remove(runDirectory_ / archive);
-    expectFailureNaming(run(), {archive}, archive + " missing");
+    expectOneLineNamingIt(run(), archive + " missing");
 
     const std::vector<uint8_t> whole = readFile(fs::path(ORVEX_RUN_DIR) / archive);
     const ArchiveImage image = readArchive(fs::path(ORVEX_RUN_DIR) / archive);
@@ -107,7 +115,7 @@ TEST_P(DamagedArchive, MissingOrCutShortEndsTheStartNamingIt) {
     }
     for (const size_t length : lengths) {
         writeFile(runDirectory_ / archive, std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(length)));
-        expectFailureNaming(run(), {archive}, archive + " cut to " + std::to_string(length) + " bytes");
+        expectOneLineNamingIt(run(), archive + " cut to " + std::to_string(length) + " bytes");
     }
 }
 
