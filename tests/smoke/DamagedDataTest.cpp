@@ -1,9 +1,9 @@
 // The real program, headless, on damaged copies of the sample data: every archive missing,
 // cut short at several lengths, with bytes flipped in its directory and in its data (fixed
 // seeds), a script that is garbage and one that fails, a garbage font, a folder where
-// "config.ini" should be, no usable video driver, and an output pipe closed early. Each run
-// ends within a bounded time, never by a signal or with a sanitizer report; a failed start
-// ends with status 1 and a line naming the damaged file.
+// "config.ini" should be, no usable video driver, an output pipe closed early, and a common
+// save that cannot be written. Each run ends within a bounded time, never by a signal or with a
+// sanitizer report; a failed start ends with status 1 and a line naming the damaged file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "engine/io/OxArchiveFormat.h"
 #include "platform/kernel/ChildProcess.h"
 #include "tests/smoke/ArchiveImage.h"
+#include "tests/smoke/FlowKeyScript.h"
 #include "tests/smoke/ProgramRun.h"
 #include "tools/packer/OxArchivePacker.h"
 
@@ -324,6 +325,23 @@ TEST_F(DamagedData, OutputToAPipeClosedEarlyIsLostAndTheProgramEndsInOrder) {
     EXPECT_EQ(readFile(runDirectory_ / "head-output").size(), 200u);
     const std::vector<uint8_t> status = readFile(runDirectory_ / "program-status");
     EXPECT_EQ(std::string(status.begin(), status.end()), "0\n");
+}
+
+// "セーブ" on the title when the common save cannot be written: a line names the file and why,
+// and the title goes on to quit with status 0. A folder takes the new file's name, where a
+// read-only run folder would not do: a test run as root writes into one all the same.
+TEST_F(DamagedData, ASaveFromTheTitleThatCannotBeWrittenNamesTheFileAndWhy) {
+    fs::create_directories(runDirectory_ / "c000.bin.new" / "inside");
+    SmokeTest::FlowKeyScript keys(300);
+    keys.press("Down", 2).press("Z").wait(200).press("Up", 3).press("Z");
+    const SmokeTest::ProgramRun result = run({"ORVEX_INPUT_KEYS=" + keys.text()});
+    expectOrderlyEnd(result, "save from the title");
+    EXPECT_EQ(result.exitCode, 0) << result.describe();
+    EXPECT_NE(result.output.find(
+                  "c000.bin: the common save cannot be written (c000.bin.new cannot be created: Is a directory)\n"),
+              std::string::npos)
+        << result.describe();
+    EXPECT_FALSE(fs::exists(runDirectory_ / "c000.bin"));
 }
 
 }  // namespace
