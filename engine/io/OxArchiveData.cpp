@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/io/OxPathUtility.h"
 #include "engine/system/OxWideFormat.h"
 
 namespace Orvex::FileArchiver {
@@ -18,7 +19,7 @@ void OxArchiveData::setOptions(uint8_t keyByte, bool lowerCaseNames) {
 
 bool OxArchiveData::fail(const std::u16string& what) {
     // The caller reports the failure (getLastError): one report, not one per layer.
-    lastError_ = path_ + u": " + what;
+    lastError_ = IO::toSystemSpelling(path_) + u": " + what;
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/io/OxFileReplace.h"
 
 #include "engine/io/OxPathUtility.h"
+#include "engine/system/OxStringConvert.h"
 #include "platform/kernel/NativeFile.h"
 
 namespace Orvex::IO {
@@ -8,28 +9,53 @@ namespace {
 
 constexpr char16_t kPendingSuffix[] = u".new";
 
-bool writeSynced(const std::u16string& path, const std::function<bool(StreamIO::OxFileStreamIO&)>& write) {
+// Empty when the file was written and pushed to the disk; else the step that failed and why.
+std::string writeSynced(const std::u16string& path, const std::function<bool(StreamIO::OxFileStreamIO&)>& write) {
+    const auto failed = [&path](const char* step) {
+        const std::string reason = Platform::Kernel::lastFailureText();  // before anything else runs
+        return System::narrow(toSystemSpelling(path)) + " cannot be " + step + ": " + reason;
+    };
+    Platform::Kernel::clearLastFailure();
     if (!createEmptyFile(path)) {
-        return false;
+        return failed("created");
     }
     StreamIO::OxFileStreamIO file;
-    return file.open(path) && write(file) && file.sync();
+    if (!file.open(path)) {
+        return failed("opened");
+    }
+    if (!write(file)) {
+        return failed("written");
+    }
+    if (!file.sync()) {
+        return failed("pushed to the disk");
+    }
+    return {};
 }
 
 }  // namespace
 
-bool replaceFileAtomically(const std::u16string& path,
-                           const std::function<bool(StreamIO::OxFileStreamIO& file)>& write) {
+bool replaceFileAtomically(const std::u16string& path, const std::function<bool(StreamIO::OxFileStreamIO& file)>& write,
+                           std::string& error) {
     const std::u16string pending = path + kPendingSuffix;
     deleteFileIfExists(pending);
     const std::string nativePending = toNativePath(makeAbsolutePath(pending));
     const std::string nativeTarget = toNativePath(makeAbsolutePath(path));
-    if (nativePending.empty() || nativeTarget.empty() || !writeSynced(pending, write) ||
-        !Platform::Kernel::renameFile(nativePending, nativeTarget)) {
-        deleteFileIfExists(pending);
+    if (nativePending.empty() || nativeTarget.empty()) {
+        error = "the path cannot be spelled for the system";
         return false;
     }
-    return true;
+    error = writeSynced(pending, write);
+    if (error.empty()) {
+        Platform::Kernel::clearLastFailure();
+        if (Platform::Kernel::renameFile(nativePending, nativeTarget)) {
+            return true;
+        }
+        const std::string reason = Platform::Kernel::lastFailureText();
+        error = System::narrow(toSystemSpelling(pending)) + " cannot be renamed to " +
+                System::narrow(toSystemSpelling(path)) + ": " + reason;
+    }
+    deleteFileIfExists(pending);
+    return false;
 }
 
 }  // namespace Orvex::IO

@@ -9,9 +9,10 @@ namespace Orvex::IO {
 
 // `write` fills a new file beside `path` (its name with ".new" appended), which is pushed to the
 // disk and renamed over `path`, so that a crash leaves the old file or the new one, never a part.
-// When `write`, the sync or the rename fails, the new file is removed, `path` is left as it was
-// and the result is false.
-bool replaceFileAtomically(const std::u16string& path,
-                           const std::function<bool(StreamIO::OxFileStreamIO& file)>& write);
+// When `write`, the sync or the rename fails, the new file is removed, `path` is left as it was,
+// the result is false and `error` names the file that failed, the step and the system's reason
+// ("c000.bin.new cannot be created: Permission denied").
+bool replaceFileAtomically(const std::u16string& path, const std::function<bool(StreamIO::OxFileStreamIO& file)>& write,
+                           std::string& error);
 
 }  // namespace Orvex::IO

@@ -18,7 +18,7 @@ uint32_t OxPackedStreamReader::openArchives(const std::vector<std::u16string>& p
     for (const std::u16string& path : paths) {
         const std::u16string absolute = IO::makeAbsolutePath(path);
         if (absolute.empty()) {
-            lastError_ = path + u": the path is too short to name an archive";
+            lastError_ = IO::toSystemSpelling(path) + u": the path is too short to name an archive";
             return kArchiveOpenFailed;
         }
         auto archive = std::make_shared<OxArchiveData>(std::make_shared<IO::StreamIO::OxFileStreamIO>());

@@ -100,15 +100,19 @@ std::u16string getParentDirectory(const std::u16string& path) {
     return path;
 }
 
-std::string toNativePath(const std::u16string& path) {
+std::u16string toSystemSpelling(const std::u16string& path) {
     std::u16string slashed = path;
     for (char16_t& c : slashed) {
         if (c == u'\\') {
             c = u'/';
         }
     }
+    return slashed;
+}
+
+std::string toNativePath(const std::u16string& path) {
     std::string native;
-    if (!toMultiByteString(slashed, native)) {
+    if (!toMultiByteString(toSystemSpelling(path), native)) {
         return {};
     }
     return native;

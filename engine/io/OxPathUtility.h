@@ -25,6 +25,8 @@ std::u16string normalizeSeparators(const std::u16string& path);
 // The OS form of an engine path as it stands (not made absolute); empty when the path holds
 // text that cannot be converted.
 std::string toNativePath(const std::u16string& path);
+// The path as the OS spells it ('/' separators), still wide: how messages name a file.
+std::u16string toSystemSpelling(const std::u16string& path);
 
 // These make the path absolute first.
 bool createEmptyFile(const std::u16string& path);

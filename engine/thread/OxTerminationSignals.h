@@ -2,7 +2,8 @@
 // Termination signals for the program's entry: SIGTERM, SIGINT and SIGHUP end the program the way
 // closing its main window does. Every engine thread is asked to stop, so the main window's loop
 // ends and shuts the game down in order; when that has not finished `graceMs` later (or a second
-// signal comes), the process ends at once with status 1 and a line saying so.
+// signal comes), the process ends at once with status 1 and a line saying so. A closed output
+// pipe is no such request: SIGPIPE is ignored, and what is written to the pipe is lost.
 //
 // Inline on purpose: the request must reach the program's own thread manager, and the shared
 // graphics library carries a copy of the engine of its own.

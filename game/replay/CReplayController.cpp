@@ -26,6 +26,16 @@ std::u16string timeNamedPath() {
                                      local.tm_sec, u".lrd");
 }
 
+// Writes the replay at `path`, making `folder` only when the first try fails, so that a run that
+// never writes leaves no empty folder. `error` says why the last try failed.
+bool saveInFolder(const CReplayInfo& info, const std::u16string& path, const char16_t* folder, std::string& error) {
+    if (saveReplayFile(info, path, &error)) {
+        return true;
+    }
+    Orvex::IO::createDirectories(folder);
+    return saveReplayFile(info, path, &error);
+}
+
 }  // namespace
 
 CReplayController::CReplayController(IReplayContext& context) : context_(context) { reset(); }
@@ -114,15 +124,13 @@ void CReplayController::recordStep() {
 
 void CReplayController::writeChunk() {
     const std::u16string path = getChunkPath(chunkIndex_);
-    if (!saveReplayFile(path)) {
-        Orvex::IO::createDirectories(kTempDirectory);
-        if (!saveReplayFile(path)) {
-            // The frames stay in memory and go into this same chunk number at the next try, so
-            // the chunks on disk never have a gap and nothing recorded is dropped.
-            Orvex::System::errorOutput(path +
-                                       u": the replay chunk could not be written; its frames are kept in memory");
-            return;
-        }
+    std::string error;
+    if (!saveInFolder(*info_, path, kTempDirectory, error)) {
+        // The frames stay in memory and go into this same chunk number at the next try, so
+        // the chunks on disk never have a gap and nothing recorded is dropped.
+        Orvex::System::errorOutput(path + u": the replay chunk could not be written (" + Orvex::System::widen(error) +
+                                   u"); its frames are kept in memory");
+        return;
     }
     ++chunkIndex_;
     info_->getFrames().clear();
@@ -183,11 +191,13 @@ bool CReplayController::saveReplayFile(const std::u16string& path) {
 }
 
 bool CReplayController::saveTimeNamed(const CReplayInfo& info) {
-    if (Replay::saveReplayFile(info, timeNamedPath())) {
+    const std::u16string path = timeNamedPath();
+    std::string error;
+    if (saveInFolder(info, path, kReplayDirectory, error)) {
         return true;
     }
-    Orvex::IO::createDirectories(kReplayDirectory);
-    return Replay::saveReplayFile(info, timeNamedPath());
+    Orvex::System::errorOutput(path + u": the replay cannot be written (" + Orvex::System::widen(error) + u")");
+    return false;
 }
 
 bool CReplayController::saveReplay() {

@@ -71,7 +71,8 @@ public:
 
     bool saveReplayFile(const std::u16string& path);
     // To "Replay/replayYYYYMMDDhhmmss.lrd" (local time), creating "Replay/" when needed. Once it
-    // is written, the chunks merged into it are deleted.
+    // is written, the chunks merged into it are deleted; a replay that cannot be written is said
+    // on the error output, naming the file and why, and so is a chunk.
     bool saveReplay();
     // Puts the frames of chunk 0, 1, ... (up to the first missing, unreadable or foreign one)
     // in front of the replay's frames and takes the header of the last chunk read. The chunks

@@ -171,12 +171,18 @@ void CReplayInfo::appendFrames(const uint8_t* records, std::size_t count, std::v
     }
 }
 
-bool saveReplayFile(const CReplayInfo& info, const std::u16string& path) {
+bool saveReplayFile(const CReplayInfo& info, const std::u16string& path, std::string* error) {
     CSaveDataController container;
     container.prepareHeader();
     Orvex::Serialization::OxSerializer serializer;
     info.serialize(serializer);
-    return container.writeContainer(serializer, path);
+    if (container.writeContainer(serializer, path)) {
+        return true;
+    }
+    if (error != nullptr) {
+        *error = container.getLastError();
+    }
+    return false;
 }
 
 namespace {

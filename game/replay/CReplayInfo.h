@@ -82,8 +82,9 @@ private:
     uint32_t timeStamp_ = 0;
 };
 
-// A replay or chunk file: the container holding one replay body.
-bool saveReplayFile(const CReplayInfo& info, const std::u16string& path);
+// A replay or chunk file: the container holding one replay body. Why a write failed (the file,
+// the step and the system's reason) goes to `error` when it is given.
+bool saveReplayFile(const CReplayInfo& info, const std::u16string& path, std::string* error = nullptr);
 // False unless the file is a valid container holding a whole replay body; info is then unchanged.
 bool loadReplayFile(CReplayInfo& info, const std::u16string& path);
 // Reads a chunk file as loadReplayFile does, except that its frames are appended to `frames`

@@ -28,10 +28,24 @@ CGameSaveController::CGameSaveController(IGameContext& game, CSettingDataManager
 
 bool CGameSaveController::saveCommonData() {
     Orvex::Serialization::OxSerializer data;
+    if (!CGameSerializer(game_, settings_, currentSceneId_).serialize(data)) {
+        Orvex::System::errorOutput(std::u16string(kCommonSavePath) +
+                                   u": the common save cannot be made from the game data; nothing is written");
+        return false;
+    }
+    return writeSave(data, kCommonSavePath, u"the common save");
+}
+
+bool CGameSaveController::writeSave(const Orvex::Serialization::OxSerializer& data, const std::u16string& path,
+                                    const std::u16string& what) {
     CSaveDataController container;
     container.prepareHeader();
-    return CGameSerializer(game_, settings_, currentSceneId_).serialize(data) &&
-           container.writeContainer(data, kCommonSavePath);
+    if (container.writeContainer(data, path)) {
+        return true;
+    }
+    Orvex::System::errorOutput(path + u": " + what + u" cannot be written (" +
+                               Orvex::System::widen(container.getLastError()) + u")");
+    return false;
 }
 
 bool CGameSaveController::loadCommonData() {
@@ -111,9 +125,7 @@ bool CGameSaveController::saveSuspendedGame(Dungeon::CDungeon& floor) {
         return false;
     }
     Orvex::Serialization::OxSerializer data;
-    CSaveDataController container;
-    container.prepareHeader();
-    return floor.saveFloor(data) && container.writeContainer(data, kSuspendSavePath);
+    return floor.saveFloor(data) && writeSave(data, kSuspendSavePath, u"the suspend save");
 }
 
 bool CGameSaveController::readSuspendContainer(Orvex::Serialization::OxSerializer& data) {

@@ -42,6 +42,8 @@ public:
     CGameSaveController& operator=(const CGameSaveController&) = delete;
     virtual ~CGameSaveController() = default;
 
+    // A save that cannot be made or written is said on the error output, naming the file and
+    // why; so is the suspend save's.
     bool saveCommonData();
     // False when there is no common save or it cannot be read (then set aside, see above). An
     // old-format file is migrated; the next saveCommonData writes it in the current format.
@@ -69,6 +71,9 @@ public:
     const std::string& getLoadError() const { return loadError_; }
 
 private:
+    // Writes `data` as the container file at `path`; a failure is said, naming `what` it held.
+    static bool writeSave(const Orvex::Serialization::OxSerializer& data, const std::u16string& path,
+                          const std::u16string& what);
     bool readCommonData();
     void setAsideDamagedSave();
     // Gives a damaged file the first free name of path + ".bad", path + ".bad1", ... and

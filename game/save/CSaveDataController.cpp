@@ -83,12 +83,15 @@ bool writeAll(OxFileStreamIO& file, const void* bytes, std::size_t count) {
 }
 
 bool writeFile(const CSaveDataController::Header& plainHeader, const std::vector<uint8_t>& body,
-               const std::u16string& path) {
-    return Orvex::IO::replaceFileAtomically(path, [&](OxFileStreamIO& file) {
-        CSaveDataController::Header header = plainHeader;
-        CSaveDataController::scrambleBytes(header.data(), header.size());
-        return writeAll(file, header.data(), header.size()) && writeAll(file, body.data(), body.size());
-    });
+               const std::u16string& path, std::string& error) {
+    return Orvex::IO::replaceFileAtomically(
+        path,
+        [&](OxFileStreamIO& file) {
+            CSaveDataController::Header header = plainHeader;
+            CSaveDataController::scrambleBytes(header.data(), header.size());
+            return writeAll(file, header.data(), header.size()) && writeAll(file, body.data(), body.size());
+        },
+        error);
 }
 
 // Turns the body's word pairs back into the zlib stream and inflates it, block by block, straight
@@ -262,14 +265,18 @@ bool CSaveDataController::prepareHeader() {
 }
 
 bool CSaveDataController::writeContainer(const Orvex::Serialization::OxSerializer& data, const std::u16string& path) {
+    lastError_.clear();
     if (data.getBuffer().size() > kMaxDataBytes) {
-        return false;  // it could never be read back
+        // It could never be read back.
+        return refuse("the data is larger than a save holds (" + std::to_string(data.getBuffer().size()) +
+                      " bytes, at most " + std::to_string(kMaxDataBytes) + ")");
     }
     std::vector<uint8_t> compressed;
     if (!compress(data.getBuffer(), compressed)) {
-        return false;
+        return refuse("zlib cannot compress the data");
     }
-    return writeFile(header_, expand(compressed), path);
+    std::string error;
+    return writeFile(header_, expand(compressed), path, error) || refuse(error);
 }
 
 bool CSaveDataController::readContainer(Orvex::Serialization::OxSerializer& data, const std::u16string& path) {

@@ -42,6 +42,8 @@ public:
 
     // Writes the header and the serializer's bytes as a container file at path, replacing the
     // file there only when the whole new file has been written. The serializer is not changed.
+    // After a failure getLastError() says why: the file and step that failed with the system's
+    // reason, or that the data cannot go into a container.
     bool writeContainer(const Orvex::Serialization::OxSerializer& data, const std::u16string& path);
 
     // Reads the container file at path: the header into getHeader(), the unscrambled bytes into
@@ -61,7 +63,8 @@ public:
     // The plain header of the file last prepared or read.
     const Header& getHeader() const { return header_; }
     uint8_t getFormatVersion() const { return header_[4]; }
-    // Why the last read refused its file (without the file's name); empty after a success.
+    // Why the last read refused its file (without the file's name), or why the last write failed;
+    // empty after a success.
     const std::string& getLastError() const { return lastError_; }
 
 private:

@@ -368,8 +368,11 @@ bool CResult::finalize() {
         Orvex::IO::deleteFileIfExists(u"c001.bin");
         gameData->setGlobalInt(kSuspendedSceneInt, 0);
     }
-    if (!services_.saveCommonData || !services_.saveCommonData()) {
-        Orvex::System::errorOutput(u"c000.bin: the common save after the result was not written");
+    // A save that fails says so itself, naming the file and why.
+    if (!services_.saveCommonData) {
+        Orvex::System::errorOutput(u"c000.bin: the common save after the result was not written (no save service)");
+    } else {
+        services_.saveCommonData();
     }
     if (services_.replay != nullptr) {
         // Whatever the answer, the recording ends here: a controller left recording would go on

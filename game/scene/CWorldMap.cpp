@@ -145,11 +145,12 @@ bool CWorldMap::draw() {
 }
 
 bool CWorldMap::save() {
-    if (services_.saveCommonData && services_.saveCommonData()) {
-        return true;
+    // A save that fails says so itself, naming the file and why.
+    if (!services_.saveCommonData) {
+        Orvex::System::errorOutput(u"c000.bin: the world map's save was not written (no save service)");
+        return false;
     }
-    Orvex::System::errorOutput(u"c000.bin: the world map's save was not written");
-    return false;
+    return services_.saveCommonData();
 }
 
 }  // namespace Fenwarrow::Scene

@@ -1,12 +1,12 @@
 #include "platform/kernel/MessageBox.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include <SDL.h>
 
 #include "platform/kernel/CodePage.h"
+#include "platform/kernel/DebugOutput.h"
 
 namespace Platform::Kernel {
 namespace {
@@ -27,11 +27,10 @@ std::string narrow(std::u16string_view text) {
 }  // namespace
 
 void showMessageBox(std::u16string_view text, std::u16string_view caption) {
-    const std::string narrowText = narrow(text);
-    const std::string narrowCaption = narrow(caption);
-    std::fprintf(stderr, "[%s] %s\n", narrowCaption.c_str(), narrowText.c_str());
-    std::fflush(stderr);
+    debugOutput(u"[" + std::u16string(caption) + u"] " + std::u16string(text));
     if (displayAvailable()) {
+        const std::string narrowText = narrow(text);
+        const std::string narrowCaption = narrow(caption);
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, narrowCaption.c_str(), narrowText.c_str(), nullptr);
     }
 }

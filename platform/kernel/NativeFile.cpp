@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -131,6 +132,10 @@ bool renameFileNoReplace(const std::string& from, const std::string& to) {
     }
     return true;
 }
+
+std::string lastFailureText() { return errno != 0 ? std::strerror(errno) : "no reason given"; }
+
+void clearLastFailure() { errno = 0; }
 
 std::string makeTemporaryDirectory(const std::string& prefix) {
     std::error_code error;

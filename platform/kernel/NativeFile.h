@@ -43,6 +43,11 @@ bool removeFile(const std::string& path);
 bool renameFile(const std::string& from, const std::string& to);
 // Renames only when nothing exists at `to`: false, with both files as they were, otherwise.
 bool renameFileNoReplace(const std::string& from, const std::string& to);
+// The system's words for why the last failed call of this thread failed ("Permission denied");
+// "no reason given" when none was left since clearLastFailure.
+std::string lastFailureText();
+void clearLastFailure();
+
 // Makes a new directory, open to this user alone, in the system's folder for temporary files,
 // named `prefix` and six random characters; its path, or empty when it cannot be made.
 std::string makeTemporaryDirectory(const std::string& prefix);

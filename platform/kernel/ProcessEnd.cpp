@@ -89,6 +89,12 @@ bool watchTerminationSignals(std::function<void()> onRequest, uint32_t graceMs) 
     if (installed.exchange(true)) {
         return false;
     }
+    // Output whose reader has gone (`Fenwarrow 2>&1 | head`) is no request to end: the write
+    // fails with EPIPE and its line is lost, as any failed write to stderr is.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
     const sigset_t set = terminationSignals();
     // Blocked here, the signals stay blocked in every thread started from now on, so only the
     // watcher's wait takes them.

@@ -20,7 +20,8 @@ void resetRecordedExitStatus();  // for tests
 // them to one watcher thread, which calls `onRequest` (on that thread) for the first signal.
 // When the process is still alive `graceMs` later, or when a second signal arrives, the
 // watcher writes a line naming what it waited for and ends the process with status 1.
-// Only the first call installs the watcher; later calls change nothing and return false.
+// SIGPIPE is ignored from then on: a write to a pipe nobody reads fails instead of ending the
+// process. Only the first call installs the watcher; later calls change nothing and return false.
 bool watchTerminationSignals(std::function<void()> onRequest, uint32_t graceMs);
 
 }  // namespace Platform::Kernel

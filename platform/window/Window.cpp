@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "platform/kernel/CodePage.h"
+#include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/NeverDestroyed.h"
 #include "platform/window/DisplayErrors.h"
 #include "platform/window/MessageQueue.h"
@@ -100,6 +102,16 @@ std::string toUtf8(std::u16string_view text) {
         out.clear();  // a title with broken surrogates shows as empty rather than garbage
     }
     return out;
+}
+
+// The one line that says why no window came, with SDL's own words for it.
+void reportNoWindow(std::string_view what) {
+    std::u16string line;
+    if (!Kernel::multiByteToWide("No window can be opened: " + std::string(what) + " (" + SDL_GetError() + ").",
+                                 line)) {
+        line = u"No window can be opened: " + std::u16string(what.begin(), what.end()) + u".";
+    }
+    Kernel::errorOutput(line);
 }
 
 bool startSdlVideo() {
@@ -237,6 +249,7 @@ WindowHandle createWindow(std::u16string_view className, std::u16string_view tit
         return 0;  // SDL video belongs to another thread
     }
     if (expected == 0 && !startSdlVideo()) {
+        reportNoWindow("SDL video does not start");
         r.owner = 0;
         return 0;
     }
@@ -252,6 +265,7 @@ WindowHandle createWindow(std::u16string_view className, std::u16string_view tit
     std::unique_ptr<SDL_Window, detail::DestroySdlWindow> sdl(
         SDL_CreateWindow(utf8Title.c_str(), sdlX, sdlY, sdlWidth, sdlHeight, flags));
     if (sdl == nullptr) {
+        reportNoWindow("SDL cannot make the window");
         std::lock_guard guard(r.lock);
         if (r.windows.empty()) {
             stopSdlVideo();

@@ -34,8 +34,9 @@ bool isControlClass(std::u16string_view className);
 WindowProcedure controlClassProcedure(std::u16string_view className);
 
 // Creates a hidden, non-resizable window on the calling thread. 0 when the class is unknown,
-// SDL video cannot start, or another thread already owns SDL video. Sizes are window sizes;
-// kUseDefault positions let SDL choose.
+// SDL video cannot start, or another thread already owns SDL video; when SDL refuses (no usable
+// video driver, or no window from it), a line on the error output says so with SDL's reason.
+// Sizes are window sizes; kUseDefault positions let SDL choose.
 WindowHandle createWindow(std::u16string_view className, std::u16string_view title, uint32_t style, int32_t x,
                           int32_t y, int32_t width, int32_t height, WindowHandle parent);
 bool isWindow(WindowHandle window);

@@ -1,7 +1,8 @@
 // The real program, headless, on damaged copies of the sample data: every archive missing,
 // cut short at several lengths, with bytes flipped in its directory and in its data (fixed
-// seeds), a script that is garbage and one that fails, a garbage font, and a folder where
-// "config.ini" should be. Each run ends within a bounded time, never by a signal or with a
+// seeds), a script that is garbage and one that fails, a garbage font, a folder where
+// "config.ini" should be, no usable video driver, an output pipe closed early, and a common
+// save that cannot be written. Each run ends within a bounded time, never by a signal or with a
 // sanitizer report; a failed start ends with status 1 and a line naming the damaged file.
 #include <gtest/gtest.h>
 
@@ -16,7 +17,9 @@
 #include <vector>
 
 #include "engine/io/OxArchiveFormat.h"
+#include "platform/kernel/ChildProcess.h"
 #include "tests/smoke/ArchiveImage.h"
+#include "tests/smoke/FlowKeyScript.h"
 #include "tests/smoke/ProgramRun.h"
 #include "tools/packer/OxArchivePacker.h"
 
@@ -47,12 +50,14 @@ using SmokeTest::writeFile;
 
 class DamagedData : public SmokeTest::RunFolderTest {
 protected:
-    SmokeTest::ProgramRun run() {
+    // `extra` entries go over the run's own environment.
+    SmokeTest::ProgramRun run(const std::vector<std::string>& extra = {}) {
         // Debug output off: the failure lines must not depend on it.
         // A run the damage did not stop quits from the title.
-        return SmokeTest::runProgram(FENWARROW_PROGRAM, runDirectory_,
-                                     {"ORVEX_DEBUG_OUTPUT=0", "ORVEX_INPUT_KEYS=" + SmokeTest::quitFromTitle(300)},
-                                     kRunLimit);
+        std::vector<std::string> environment = {"ORVEX_DEBUG_OUTPUT=0",
+                                                "ORVEX_INPUT_KEYS=" + SmokeTest::quitFromTitle(300)};
+        environment.insert(environment.end(), extra.begin(), extra.end());
+        return SmokeTest::runProgram(FENWARROW_PROGRAM, runDirectory_, environment, kRunLimit);
     }
 
     // Restores the pristine archive before the next damage.
@@ -85,10 +90,18 @@ protected:
 
 class DamagedArchive : public DamagedData, public ::testing::WithParamInterface<std::string> {};
 
+// The failed start says so in one line, which names the archive by its path as the system
+// spells it.
 TEST_P(DamagedArchive, MissingOrCutShortEndsTheStartNamingIt) {
     const std::string archive = GetParam();
+    const std::string path = (fs::canonical(runDirectory_) / archive).string();
+    const auto expectOneLineNamingIt = [&](const SmokeTest::ProgramRun& result, const std::string& what) {
+        expectFailureNaming(result, {archive}, what);
+        EXPECT_EQ(result.output.rfind(path + ": ", 0), 0u) << what << ": " << result.describe();
+        EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << what << ": " << result.describe();
+    };
     fs::remove(runDirectory_ / archive);
-    expectFailureNaming(run(), {archive}, archive + " missing");
+    expectOneLineNamingIt(run(), archive + " missing");
 
     const std::vector<uint8_t> whole = readFile(fs::path(ORVEX_RUN_DIR) / archive);
     const ArchiveImage image = readArchive(fs::path(ORVEX_RUN_DIR) / archive);
@@ -103,7 +116,7 @@ TEST_P(DamagedArchive, MissingOrCutShortEndsTheStartNamingIt) {
     }
     for (const size_t length : lengths) {
         writeFile(runDirectory_ / archive, std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(length)));
-        expectFailureNaming(run(), {archive}, archive + " cut to " + std::to_string(length) + " bytes");
+        expectOneLineNamingIt(run(), archive + " cut to " + std::to_string(length) + " bytes");
     }
 }
 
@@ -265,6 +278,70 @@ TEST_F(DamagedData, AFolderForTheSettingsFileRunsOnTheDefaultsWithALine) {
     EXPECT_EQ(result.exitCode, 0) << result.describe();
     EXPECT_NE(result.output.find("config.ini: is not a regular file; the default settings are used"), std::string::npos)
         << result.describe();
+}
+
+// No usable video driver: the start fails at once, with one line saying so in SDL's words.
+TEST_F(DamagedData, NoUsableVideoDriverEndsTheStartWithOneLine) {
+    struct Case {
+        std::vector<std::string> environment;
+        const char* sdlSays;
+    };
+    const Case cases[] = {
+        {{"SDL_VIDEODRIVER=nosuch"}, "nosuch not available"},
+        {{"SDL_VIDEODRIVER=x11", "DISPLAY="}, "x11 not available"},
+        {{"SDL_VIDEODRIVER=x11", "DISPLAY=", "ORVEX_DEBUG_OUTPUT=1"}, "x11 not available"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.environment.back();
+        const SmokeTest::ProgramRun result = run(c.environment);
+        expectOrderlyEnd(result, what);
+        EXPECT_EQ(result.exitCode, 1) << what << ": " << result.describe();
+        const std::string line =
+            "No window can be opened: SDL video does not start (" + std::string(c.sdlSays) + ").\n";
+        const std::size_t at = result.output.find(line);
+        EXPECT_NE(at, std::string::npos) << what << ": " << result.describe();
+        EXPECT_EQ(result.output.find("No window", at + 1), std::string::npos) << what << ": said more than once\n"
+                                                                              << result.describe();
+    }
+}
+
+// `Fenwarrow 2>&1 | head -c 200` with the debug output on: the reader has gone long before the
+// program quits from the title, and the program still ends in order. The shell keeps the
+// status the program ended with (141 when SIGPIPE ended it) in a file of the run folder.
+TEST_F(DamagedData, OutputToAPipeClosedEarlyIsLostAndTheProgramEndsInOrder) {
+    Platform::Kernel::ChildOptions options;
+    options.arguments = {"-c", "{ \"$0\" 2>&1; echo $? > program-status; } | head -c 200 > head-output",
+                         FENWARROW_PROGRAM};
+    options.workingDirectory = runDirectory_;
+    options.environment = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "ORVEX_DEBUG_OUTPUT=1",
+                           "ORVEX_INPUT_KEYS=" + SmokeTest::quitFromTitle(300)};
+    Platform::Kernel::ChildProcess shell;
+    ASSERT_TRUE(shell.start("/bin/sh", options)) << shell.error();
+    const auto end = shell.waitUntil(std::chrono::steady_clock::now() + kRunLimit);
+    if (!end) {
+        shell.kill();
+    }
+    ASSERT_TRUE(end.has_value()) << "the pipeline did not end within " << kRunLimit.count() << " s";
+    EXPECT_EQ(readFile(runDirectory_ / "head-output").size(), 200u);
+    const std::vector<uint8_t> status = readFile(runDirectory_ / "program-status");
+    EXPECT_EQ(std::string(status.begin(), status.end()), "0\n");
+}
+
+// "セーブ" on the title when the common save cannot be written: a line names the file and why,
+// and the title goes on to quit with status 0. A folder takes the new file's name, where a
+// read-only run folder would not do: a test run as root writes into one all the same.
+TEST_F(DamagedData, ASaveFromTheTitleThatCannotBeWrittenNamesTheFileAndWhy) {
+    fs::create_directories(runDirectory_ / "c000.bin.new" / "inside");
+    SmokeTest::FlowKeyScript keys(300);
+    keys.press("Down", 2).press("Z").wait(200).press("Up", 3).press("Z");
+    const SmokeTest::ProgramRun result = run({"ORVEX_INPUT_KEYS=" + keys.text()});
+    expectOrderlyEnd(result, "save from the title");
+    EXPECT_EQ(result.exitCode, 0) << result.describe();
+    EXPECT_NE(result.output.find(
+                  "c000.bin: the common save cannot be written (c000.bin.new cannot be created: Is a directory)\n"),
+              std::string::npos)
+        << result.describe();
+    EXPECT_FALSE(fs::exists(runDirectory_ / "c000.bin"));
 }
 
 }  // namespace

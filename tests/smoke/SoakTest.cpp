@@ -69,6 +69,7 @@ constexpr const char* kFaults[] = {
     "could not be started",
     "could not be saved",
     "was not written",
+    "cannot be written",
     "callback failed",
     "is not <read>:<key name>",
 };

@@ -43,6 +43,8 @@ protected:
         reader.close();
         return out;
     }
+    // A file of the temporary folder as the system spells its path ('/' separators).
+    std::u16string systemPath(const std::string& file) const { return Orvex::System::widen((temp_ / file).string()); }
 
     TempFolder temp_;
 };
@@ -316,8 +318,9 @@ TEST_F(PackedReader, CorruptArchivesAreRefusedWithAClearError) {
         EXPECT_EQ(reader.openArchives({u"d000.bin", u"d100.bin", u"d900.bin"}, OxArchiveOptions{}), 0x80000008u);
         EXPECT_FALSE(reader.isLoaded());
         EXPECT_EQ(reader.getArchiveCount(), 1u);  // the archive before the bad one stays
+        // Named as the system spells the path, from its start.
         const std::u16string error = reader.getLastError();
-        EXPECT_NE(error.find(u"d100.bin: "), std::u16string::npos) << Orvex::System::narrow(error);
+        EXPECT_EQ(error.rfind(systemPath("d100.bin") + u": ", 0), 0u) << Orvex::System::narrow(error);
         EXPECT_NE(error.find(c.reason), std::u16string::npos) << Orvex::System::narrow(error);
         EXPECT_EQ(readAll(reader, u"ok.lua"), ByteVector{7});
     }
@@ -326,7 +329,7 @@ TEST_F(PackedReader, CorruptArchivesAreRefusedWithAClearError) {
 TEST_F(PackedReader, AMissingArchiveIsNamed) {
     OxPackedStreamReader reader;
     EXPECT_EQ(reader.openArchives({u"d000.bin"}, OxArchiveOptions{}), 0x80000008u);
-    EXPECT_NE(reader.getLastError().find(u"d000.bin: the archive cannot be opened"), std::u16string::npos);
+    EXPECT_EQ(reader.getLastError(), systemPath("d000.bin") + u": the archive cannot be opened");
     OxPackedStreamReader none;
     EXPECT_EQ(none.openArchives({}, OxArchiveOptions{}), 0u);  // an empty list loads
     EXPECT_TRUE(none.isLoaded());

@@ -11,6 +11,7 @@
 #include "game/replay/CReplayDevice.h"
 #include "game/save/CSaveDataController.h"
 #include "tests/engine/io/TempFolder.h"
+#include "tests/engine/thread/DebugCapture.h"
 #include "tests/game/replay/ReplayTestSupport.h"
 
 namespace {
@@ -134,7 +135,12 @@ TEST_F(ReplayControllerTest, ChunksAreDeletedOnlyOnceTheReplayIsWrittenOrDecline
     folder.writeFile("Replay", {1});
     controller.mergeTempChunks();
     EXPECT_EQ(controller.getInfo()->getFrames(), seen);
-    EXPECT_FALSE(controller.saveReplay());
+    {
+        DebugCapture said;
+        EXPECT_FALSE(controller.saveReplay());
+        EXPECT_TRUE(said.contains(u": the replay cannot be written (Replay/replay"));
+        EXPECT_TRUE(said.contains(u".lrd.new cannot be created: Not a directory)"));
+    }
     EXPECT_EQ(filesIn("Temp").size(), 2u);
 
     fs::remove(folder / "Replay");
@@ -160,7 +166,11 @@ TEST_F(ReplayControllerTest, AChunkThatCannotBeWrittenKeepsItsFrames) {
     CReplayController controller(game);
     controller.setMode(CReplayController::kModeRecording);
     folder.writeFile("Temp", {1});
+    DebugCapture said;
     const auto first = record(controller, 602);
+    EXPECT_EQ(said.lines(), std::vector<std::u16string>{u"Temp/replay000000.tmp: the replay chunk could not be written "
+                                                        u"(Temp/replay000000.tmp.new cannot be created: Not a "
+                                                        u"directory); its frames are kept in memory"});
     EXPECT_EQ(controller.getInfo()->getFrames(), first);
     EXPECT_EQ(controller.getChunkIndex(), 0u);
 

@@ -455,4 +455,31 @@ TEST_F(SuspendedFloor, OnlyASuspendSaveThatCanBeResumedIsOffered) {
     EXPECT_FALSE(saves().checkSuspendedGame()) << "no suspend save, nothing offered";
 }
 
+// A suspend whose common save or suspend save cannot be written says which file and why. A
+// folder takes the new file's name (a test run as root could still write to a read-only one).
+TEST_F(SuspendedFloor, ASuspendThatCannotBeWrittenNamesTheFileAndWhy) {
+    newFloor(false);
+    ASSERT_TRUE(runUntil([this] { return floor_->isInMain(); }));
+    ASSERT_TRUE(holdInPlayersTurn());
+    const struct {
+        const char* blocked;
+        const char* said;
+    } cases[] = {
+        {"c000.bin.new",
+         "c000.bin: the common save cannot be written (c000.bin.new cannot be created: Is a directory)\n"},
+        {"c001.bin.new",
+         "c001.bin: the suspend save cannot be written (c001.bin.new cannot be created: Is a directory)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blocked);
+        std::filesystem::create_directories(folder_ / c.blocked / "inside");
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(saves().saveSuspendedGame(*floor_));
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errors, c.said);
+        EXPECT_FALSE(std::filesystem::exists(folder_ / "c001.bin"));
+        std::filesystem::remove_all(folder_ / c.blocked);
+    }
+}
+
 }  // namespace

@@ -276,12 +276,23 @@ TEST_F(ResultScene, AfterTheQuestionTheRecordingEndsAndOnlyAKeptReplayStays) {
 }
 
 // The common save after the result cannot be written: "c000.bin" is taken by a folder, or the
-// finished file's own name is. The result still ends and says on the error output what was not
-// written; the earlier save and the obstacle stay as they were, and the dive stays filed, so the
-// next save that can be written keeps it.
+// finished file's own name is. The result still ends and says on the error output which file
+// was not written and why; the earlier save and the obstacle stay as they were, and the dive
+// stays filed, so the next save that can be written keeps it.
 TEST_F(ResultScene, ACommonSaveThatCannotBeWrittenIsToldAndLosesNothing) {
     namespace fs = std::filesystem;
-    for (const char* obstacle : {"c000.bin", "c000.bin.new"}) {
+    struct Case {
+        const char* obstacle;
+        const char* said;
+    };
+    for (const Case& c :
+         {Case{"c000.bin",
+               "c000.bin: the common save cannot be written (c000.bin.new cannot be renamed to c000.bin: "
+               "Is a directory)\n"},
+          Case{"c000.bin.new",
+               "c000.bin: the common save cannot be written (c000.bin.new cannot be created: "
+               "Is a directory)\n"}}) {
+        const char* obstacle = c.obstacle;
         SCOPED_TRACE(obstacle);
         TempFolder work;
         WorkingFolder inside(work.path());
@@ -315,8 +326,7 @@ TEST_F(ResultScene, ACommonSaveThatCannotBeWrittenIsToldAndLosesNothing) {
 
         EXPECT_TRUE(finished);
         EXPECT_EQ(attempts, 1);
-        EXPECT_NE(errors.find("c000.bin: the common save after the result was not written"), std::string::npos)
-            << errors;
+        EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
         EXPECT_TRUE(fs::exists(work / obstacle / "kept"));
         if (std::string(obstacle) == "c000.bin") {
             EXPECT_FALSE(fs::exists(work / "c000.bin.new")) << "no half-done file is left behind";

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+
+#include <unistd.h>
 
 #include "platform/kernel/Process.h"
 #include "tests/support/HangGuard.h"
@@ -52,6 +55,24 @@ TEST(TerminationSignalsDeathTest, ASignalAsksOnceAndTheWatcherEndsWhatDoesNotEnd
             sleepForGood();
         },
         ::testing::ExitedWithCode(1), "Signal 15 \\(Terminated\\) again: ending the program at once");
+}
+
+// `Fenwarrow 2>&1 | head -c 200`: once the reader has gone, a write fails with EPIPE and the
+// program goes on.
+TEST(TerminationSignalsDeathTest, AWriteToAPipeNobodyReadsFailsInsteadOfEndingTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            watchTerminationSignals([] {}, 5000);
+            int ends[2];
+            if (::pipe(ends) != 0) {
+                endProcessNow(2);
+            }
+            ::close(ends[0]);
+            const bool failed = ::write(ends[1], "lost line\n", 10) < 0 && errno == EPIPE;
+            endProcessNow(failed ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(TerminationSignalsDeathTest, EndingNowFlushesWhatWasWrittenAndSkipsExitHandlers) {
