@@ -25,6 +25,7 @@
 #include "graphics/include/IOrvexRenderer.h"
 #include "platform/kernel/DebugOutput.h"
 #include "tests/game/dungeon/DungeonTestServices.h"
+#include "tests/game/dungeon/FloorTestDoubles.h"
 #include "tests/game/shell/ScriptTestSupport.h"
 #include "tools/moviegen/MovieGenerator.h"
 
@@ -127,40 +128,6 @@ function getJumpScene() return 0 end
 function draw() end
 )lua";
 
-// A 2 x 2 24-bit bitmap.
-std::vector<uint8_t> bitmap() {
-    std::vector<uint8_t> bytes(54 + 16, 0);
-    auto put32 = [&bytes](std::size_t at, uint32_t value) { std::memcpy(&bytes[at], &value, 4); };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, static_cast<uint32_t>(bytes.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, 2);
-    put32(22, 2);
-    bytes[26] = 1;
-    bytes[28] = 24;
-    put32(34, 16);
-    return bytes;
-}
-
-class NoGlyphFont : public Orvex::FontLib::OxFont {
-public:
-    NoGlyphFont() {
-        fontSize = 20;
-        lineHeight = 24;
-    }
-    uint32_t load(const std::u16string&) override { return 0; }
-};
-
-class WindowContext : public Fenwarrow::IGeneralWindowContext {
-public:
-    Orvex::Graphics::IOrvexRenderer* getRenderer() override { return nullptr; }
-    Orvex::Graphics::IOrvexTexture* getCommonTexture(int32_t) override { return nullptr; }
-    std::shared_ptr<Orvex::AudioSystem::IOrvexAudioSource> getSystemSE(int32_t) override { return nullptr; }
-    Orvex::InputSystem::OxVirtualKey* getVirtualKey() override { return nullptr; }
-};
-
 std::vector<uint8_t> text(const std::string& source) { return ScriptTest::textBytes(source); }
 
 // A silent movie of 64 x 48 at 25 frames a second.
@@ -184,14 +151,14 @@ protected:
         ScriptTest::openArchive(
             folder_, context_.reader,
             {{u"Dungeon/TEST/Setup.lua.lcd", text(kSetup)},
-             {u"Dungeon/TEST/title.bmp", bitmap()},
+             {u"Dungeon/TEST/title.bmp", DungeonTest::bitmap()},
              {u"Dungeon/TEST/001.lua.lcd", text(floorScript(1, "Dungeon/TEST/002.lua", 0))},
              {u"Dungeon/TEST/002.lua.lcd", text(floorScript(2, "", 9))},
              {u"Dungeon/OTHER/Setup.lua.lcd", text(kSetup)},
-             {u"Dungeon/OTHER/title.bmp", bitmap()},
+             {u"Dungeon/OTHER/title.bmp", DungeonTest::bitmap()},
              {u"Dungeon/OTHER/001.lua.lcd", text(floorScript(7, "", 0))},
              {u"Dungeon/MOVIE/Setup.lua.lcd", text(kSetup)},
-             {u"Dungeon/MOVIE/title.bmp", bitmap()},
+             {u"Dungeon/MOVIE/title.bmp", DungeonTest::bitmap()},
              {u"Dungeon/MOVIE/001.lua.lcd", text(floorScript(1, "", 0, "Movie/back.ogv"))},
              {u"Movie/back.ogv", movie(250)},
              {u"Item/W/attach.lua.lcd", text("function attach(actor, item) Game.trace('attach') end")},
@@ -240,9 +207,9 @@ protected:
         ASSERT_EQ(Orvex::Graphics::kOxOk, graphics_->initialize(0, &parameters));
         ASSERT_EQ(Orvex::Graphics::kOxOk, graphics_->createRenderer(&renderer_));
         services_.renderer = renderer_;
-        services_.windowContext = std::make_shared<WindowContext>();
+        services_.windowContext = std::make_shared<DungeonTest::SilentWindowContext>();
         services_.fontRenderer =
-            std::make_shared<Orvex::FontLib::OxFontRenderer>(renderer_, std::make_shared<NoGlyphFont>());
+            std::make_shared<Orvex::FontLib::OxFontRenderer>(renderer_, std::make_shared<DungeonTest::NoGlyphFont>());
         services_.milliseconds = 5000;
         startAt(u"Dungeon/TEST/001.lua");
     }
@@ -376,39 +343,24 @@ TEST_F(FloorLife, TheWorkerSetsTheFloorUpInOrderThenTheLoadingScreenFadesIntoPla
     EXPECT_FALSE(floor_->isLoadingReady());
 }
 
-// A layer that stands in for both of the floor's layers and records whose control it is.
-class ControlLayer : public Fenwarrow::SceneLayer::CSceneLayer, public Fenwarrow::Actor::IPlayerControl {
-public:
-    explicit ControlLayer(std::string kind) : kind(std::move(kind)) {}
-    bool setup() override {
-        alive = true;
-        return true;
-    }
-    void update() override {}
-    void onTurn(Fenwarrow::Dungeon::IActionManager&) override {}
-    void clearContinuousMove() override {}
-    bool isDashing() const override { return false; }
-    std::string kind;
-};
-
 TEST_F(FloorLife, TheSetUpStacksTheEventLayerThenThePlayerLayerWhichTheFloorKeepsForItsPlayer) {
     int made = 0;
     services_.makePlayerLayer = [&made](CDungeon&, Fenwarrow::Actor::CActor&) {
         ++made;
-        return std::make_shared<ControlLayer>("player");
+        return std::make_shared<DungeonTest::StandInLayer>("player");
     };
-    services_.makeEventLayer = [] { return std::make_shared<ControlLayer>("event"); };
+    services_.makeEventLayer = [] { return std::make_shared<DungeonTest::StandInLayer>("event"); };
     ASSERT_TRUE(floor_->initialize());
     ASSERT_TRUE(waitIdle());
     services_.layers.update();
     ASSERT_EQ(services_.layers.getLayerCount(), 2u);
     auto* player = dynamic_cast<Fenwarrow::Actor::CPlayer*>(floor_->getPlayer().get());
     ASSERT_NE(player, nullptr);
-    auto* control = dynamic_cast<ControlLayer*>(player->getPlayerLayer());
+    auto* control = dynamic_cast<DungeonTest::StandInLayer*>(player->getPlayerLayer());
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->kind, "player");
     EXPECT_EQ(floor_->getPlayerLayer(), control);
-    EXPECT_EQ(dynamic_cast<ControlLayer*>(floor_->getEventLayer())->kind, "event");
+    EXPECT_EQ(dynamic_cast<DungeonTest::StandInLayer*>(floor_->getEventLayer())->kind, "event");
     EXPECT_TRUE(control->isFocused()) << "the player layer is on top";
 
     // The next floor keeps the same player layer and stacks it again.

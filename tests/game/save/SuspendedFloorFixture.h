@@ -27,6 +27,7 @@
 #include "graphics/include/IOrvexRenderer.h"
 #include "tests/engine/io/TempFolder.h"
 #include "tests/game/dungeon/DungeonTestServices.h"
+#include "tests/game/dungeon/FloorTestDoubles.h"
 #include "tests/game/save/SaveTestWorld.h"
 #include "tests/game/save/SavedFields.h"
 
@@ -165,45 +166,12 @@ function setupEvent() end
 constexpr const char* kLoading = "function initialize() end function update(t) return false end function draw() end";
 constexpr const char* kHud = "function setPlayer(p) end function update(t) end function draw() end";
 
-std::vector<uint8_t> bitmap() {
-    std::vector<uint8_t> bytes(54 + 16, 0);
-    auto put32 = [&bytes](std::size_t at, uint32_t value) { std::memcpy(&bytes[at], &value, 4); };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, static_cast<uint32_t>(bytes.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, 2);
-    put32(22, 2);
-    bytes[26] = 1;
-    bytes[28] = 24;
-    put32(34, 16);
-    return bytes;
-}
-
-class NoGlyphFont : public Orvex::FontLib::OxFont {
-public:
-    NoGlyphFont() {
-        fontSize = 20;
-        lineHeight = 24;
-    }
-    uint32_t load(const std::u16string&) override { return 0; }
-};
-
-class WindowContext : public Fenwarrow::IGeneralWindowContext {
-public:
-    Orvex::Graphics::IOrvexRenderer* getRenderer() override { return nullptr; }
-    Orvex::Graphics::IOrvexTexture* getCommonTexture(int32_t) override { return nullptr; }
-    std::shared_ptr<Orvex::AudioSystem::IOrvexAudioSource> getSystemSE(int32_t) override { return nullptr; }
-    Orvex::InputSystem::OxVirtualKey* getVirtualKey() override { return nullptr; }
-};
-
 std::vector<Orvex::Packer::PackerEntry> floorEntries() {
     using ScriptTest::textBytes;
     return {{u"Actor/Player/HERO/actor.lua.lcd", textBytes(kPlayer)},
             {u"Actor/Enemy/TEST/actor.lua.lcd", textBytes(kEnemy)},
             {u"Dungeon/TEST/Setup.lua.lcd", textBytes(kSetup)},
-            {u"Dungeon/TEST/title.bmp", bitmap()},
+            {u"Dungeon/TEST/title.bmp", DungeonTest::bitmap()},
             {u"Dungeon/TEST/001.lua.lcd", textBytes(kFloor)},
             {u"Script/Dungeon/Loading.lua.lcd", textBytes(kLoading)},
             {u"Script/HUD/HERO/PlayerGauge.lua.lcd", textBytes(kHud)}};
@@ -253,9 +221,9 @@ protected:
         ASSERT_EQ(Orvex::Graphics::kOxOk, graphics_->initialize(0, &parameters));
         ASSERT_EQ(Orvex::Graphics::kOxOk, graphics_->createRenderer(&renderer_));
         services_.renderer = renderer_;
-        services_.windowContext = std::make_shared<WindowContext>();
+        services_.windowContext = std::make_shared<DungeonTest::SilentWindowContext>();
         services_.fontRenderer =
-            std::make_shared<Orvex::FontLib::OxFontRenderer>(renderer_, std::make_shared<NoGlyphFont>());
+            std::make_shared<Orvex::FontLib::OxFontRenderer>(renderer_, std::make_shared<DungeonTest::NoGlyphFont>());
         services_.resume = [this](CDungeon& floor) { return saves().loadSuspendedGame(floor); };
         Fenwarrow::setSettingText(services_.settings.getDungeonSetting().scriptPath, u"Dungeon/TEST/001.lua");
     }

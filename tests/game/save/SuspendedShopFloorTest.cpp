@@ -20,27 +20,14 @@ using Fenwarrow::Dungeon::CRoom;
 using Fenwarrow::Dungeon::CShopInfo;
 using Fenwarrow::Dungeon::ShopEntry;
 
-// Stands in for the player's control layer and for the event layer.
-class StandInLayer : public Fenwarrow::SceneLayer::CSceneLayer, public Fenwarrow::Actor::IPlayerControl {
-public:
-    explicit StandInLayer(std::string kind) : kind(std::move(kind)) {}
-    bool setup() override {
-        alive = true;
-        return true;
-    }
-    void update() override {}
-    void onTurn(Fenwarrow::Dungeon::IActionManager&) override {}
-    void clearContinuousMove() override {}
-    bool isDashing() const override { return false; }
-    std::string kind;
-};
-
 class SuspendedShopFloor : public SuspendedFloor {
 protected:
     void SetUp() override {
         SuspendedFloor::SetUp();
-        services_.makePlayerLayer = [](CDungeon&, CActor&) { return std::make_shared<StandInLayer>("player"); };
-        services_.makeEventLayer = [] { return std::make_shared<StandInLayer>("event"); };
+        services_.makePlayerLayer = [](CDungeon&, CActor&) {
+            return std::make_shared<DungeonTest::StandInLayer>("player");
+        };
+        services_.makeEventLayer = [] { return std::make_shared<DungeonTest::StandInLayer>("event"); };
     }
 
     // The floor's one room split in two: a shop offering two items on the west, a monster house
@@ -110,11 +97,11 @@ TEST_F(SuspendedShopFloor, AResumedFloorIsPlayableDrawsItsChipsAndKeepsItsShopAn
     // The event layer, then the player layer on top, which has the focus and so the turns.
     services_.layers.update();
     EXPECT_EQ(services_.layers.getLayerCount(), 2u);
-    auto* playerLayer = dynamic_cast<StandInLayer*>(floor_->getPlayerLayer());
+    auto* playerLayer = dynamic_cast<DungeonTest::StandInLayer*>(floor_->getPlayerLayer());
     ASSERT_NE(playerLayer, nullptr);
     EXPECT_TRUE(playerLayer->isAlive()) << "the player layer was never added to the scene layers";
     EXPECT_TRUE(playerLayer->isFocused());
-    const auto* eventLayer = dynamic_cast<StandInLayer*>(floor_->getEventLayer());
+    const auto* eventLayer = dynamic_cast<DungeonTest::StandInLayer*>(floor_->getEventLayer());
     EXPECT_TRUE(eventLayer != nullptr && eventLayer->isAlive());
 
     // The chip layer comes back with its texture loaded, so the renderer draws its chips.

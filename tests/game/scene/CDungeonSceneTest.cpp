@@ -17,6 +17,7 @@
 #include "game/scene/CSceneFactory.h"
 #include "game/scene/SceneNumbers.h"
 #include "tests/game/dungeon/DungeonTestServices.h"
+#include "tests/game/dungeon/FloorTestDoubles.h"
 #include "tests/game/replay/ReplayTestSupport.h"
 #include "tests/game/scene/SceneTestContext.h"
 
@@ -24,19 +25,6 @@ namespace {
 
 using Fenwarrow::Replay::CReplayController;
 using Fenwarrow::Scene::CDungeon;
-
-class NoGlyphFont : public Orvex::FontLib::OxFont {
-public:
-    uint32_t load(const std::u16string&) override { return 0; }
-};
-
-class SilentWindowContext : public Fenwarrow::IGeneralWindowContext {
-public:
-    Orvex::Graphics::IOrvexRenderer* getRenderer() override { return nullptr; }
-    Orvex::Graphics::IOrvexTexture* getCommonTexture(int32_t) override { return nullptr; }
-    std::shared_ptr<Orvex::AudioSystem::IOrvexAudioSource> getSystemSE(int32_t) override { return nullptr; }
-    Orvex::InputSystem::OxVirtualKey* getVirtualKey() override { return nullptr; }
-};
 
 class DungeonScene : public ::testing::Test {
 protected:
@@ -46,9 +34,9 @@ protected:
         gameData_ = std::make_unique<Fenwarrow::CGameDataManager>(game_);
         game_.gameData = gameData_.get();
         services_.renderer = context_.renderer;
-        services_.windowContext = std::make_shared<SilentWindowContext>();
-        services_.fontRenderer =
-            std::make_shared<Orvex::FontLib::OxFontRenderer>(context_.renderer, std::make_shared<NoGlyphFont>());
+        services_.windowContext = std::make_shared<DungeonTest::SilentWindowContext>();
+        services_.fontRenderer = std::make_shared<Orvex::FontLib::OxFontRenderer>(
+            context_.renderer, std::make_shared<DungeonTest::NoGlyphFont>());
         services_.frameTime = 0.25f;
         // A dungeon whose scripts are missing: the floor starts, its set-up fails on the worker.
         const std::u16string path = u"Dungeon/NONE/001.lua";
