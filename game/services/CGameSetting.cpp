@@ -29,14 +29,24 @@ std::u16string decimal(uint64_t value) {
 }
 
 // A value as a line quotes it: at most 40 units (a pair of surrogates kept whole), control
-// characters as '?'.
+// characters and lone surrogates as '?', so that the line can always be written out.
 std::u16string shown(std::u16string_view text) {
     constexpr size_t kShown = 40;
-    size_t length = std::min(text.size(), kShown);
-    if (length < text.size() && length > 0 && text[length - 1] >= 0xD800 && text[length - 1] < 0xDC00) --length;
+    const auto isHigh = [](char16_t c) { return c >= 0xD800 && c < 0xDC00; };
+    const auto isLow = [](char16_t c) { return c >= 0xDC00 && c < 0xE000; };
     std::u16string out;
-    for (const char16_t c : text.substr(0, length)) out.push_back(c < 0x20 || c == 0x7F ? u'?' : c);
-    if (length < text.size()) out += u"…";
+    size_t i = 0;
+    for (; i < text.size() && out.size() < kShown; ++i) {
+        const char16_t c = text[i];
+        if (isHigh(c) && i + 1 < text.size() && isLow(text[i + 1])) {
+            if (out.size() + 2 > kShown) break;
+            out += text.substr(i, 2);
+            ++i;
+        } else {
+            out.push_back(c < 0x20 || c == 0x7F || isHigh(c) || isLow(c) ? u'?' : c);
+        }
+    }
+    if (i < text.size()) out += u"…";
     return out;
 }
 

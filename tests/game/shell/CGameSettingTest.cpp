@@ -174,6 +174,17 @@ TEST_F(CGameSettingTest, SwitchesSizesAndNamesTheGameCannotReadAsWrittenGiveALin
         EXPECT_TRUE(capture.contains(c.line)) << c.config;
         EXPECT_EQ(capture.count(), 1u) << c.config;
     }
+    // A UTF-16 file with a lone surrogate, which no line on stderr could carry as it is.
+    std::string utf16 = "\xFF\xFE";
+    for (const char16_t unit : std::u16string(u"[BootSetting]\nHighFont=") + char16_t(0xD800) + u"x\n") {
+        utf16 += static_cast<char>(unit & 0xFF);
+        utf16 += static_cast<char>(unit >> 8);
+    }
+    writeConfig(utf16);
+    LineCapture capture;
+    CGameSetting setting;
+    setting.load();
+    EXPECT_TRUE(capture.contains(u"[BootSetting] HighFont=?x is neither True nor False; False is used"));
 }
 
 // The shipped table, every key written out, is taken as it is without a word.
