@@ -15,6 +15,13 @@ bool isDiagnosticSwitchSet(const char* variable) { return Platform::Kernel::isSw
 
 std::u16string profileReadProblem(std::u16string_view path) { return Platform::Kernel::profileReadProblem(path); }
 
+bool profileExists(std::u16string_view path) { return Platform::Kernel::profileExists(path); }
+
+std::optional<std::u16string> getProfileValue(std::u16string_view section, std::u16string_view key,
+                                              std::u16string_view path) {
+    return Platform::Kernel::getPrivateProfileValue(section, key, path);
+}
+
 void sleepMilliseconds(uint32_t milliseconds) { Platform::Kernel::sleepMs(milliseconds); }
 
 void showMessageBox(std::u16string_view text, std::u16string_view caption) {

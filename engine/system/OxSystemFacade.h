@@ -3,6 +3,7 @@
 // sleeps, the message box and the settings file. Game code goes through these instead of the
 // platform layer.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,12 @@ uint32_t getProfileString(std::u16string_view section, std::u16string_view key, 
                           std::u16string& out, uint32_t bufferSize, std::u16string_view path);
 // Why the settings file cannot be read (empty when it can, or when it is simply absent).
 std::u16string profileReadProblem(std::u16string_view path);
+// Whether the settings file is there at all, readable or not.
+bool profileExists(std::u16string_view path);
+// The key's text as written (trimmed, without surrounding quotes); nothing when the file,
+// section or key is absent.
+std::optional<std::u16string> getProfileValue(std::u16string_view section, std::u16string_view key,
+                                              std::u16string_view path);
 bool writeProfileString(std::u16string_view section, std::u16string_view key, std::u16string_view value,
                         std::u16string_view path);
 

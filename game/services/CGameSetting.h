@@ -21,15 +21,18 @@ public:
     // volume at most unchanged.
     static constexpr uint32_t kMaxFrameSkip = 59;
     static constexpr uint32_t kMaxVolumePercent = 100;
+    // The pad's 128 buttons and the four directions of its stick after them.
+    static constexpr uint32_t kPadButtonCount = 132;
 
-    // Reads every setting; an absent file or key keeps its default, and so does a file that
-    // cannot be read or a number out of range (each with a line on stderr). Always true.
+    // Reads every setting; an absent file or key keeps its default. A file that cannot be read
+    // or holds none of the settings, and a value that is not a number or out of range, keep
+    // the default too, each with a line on stderr. A key number outside its device is kept
+    // (the key stays bound and that device never presses it), with a line; but the four
+    // directions and decide each get their default, with a line, when left without a key of
+    // their own on a device, so that the menus can always be worked. Always true.
     bool load();
 
     uint32_t readInt(const std::u16string& section, const std::u16string& key, uint32_t defaultValue) const;
-    // readInt, with `defaultValue` (and a line on stderr) for a value above `maximum`.
-    uint32_t readInRange(const std::u16string& section, const std::u16string& key, uint32_t defaultValue,
-                         uint32_t maximum) const;
     std::u16string readString(const std::u16string& section, const std::u16string& key,
                               const std::u16string& defaultValue) const;
     bool readBool(const std::u16string& section, const std::u16string& key, bool defaultValue) const;

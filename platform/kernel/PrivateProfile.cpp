@@ -171,6 +171,17 @@ std::u16string profileReadProblem(std::u16string_view path) {
     return readBytes(path, bytes);
 }
 
+bool profileExists(std::u16string_view path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(osPath(path), error);
+    return status.type() != std::filesystem::file_type::not_found && status.type() != std::filesystem::file_type::none;
+}
+
+std::optional<std::u16string> getPrivateProfileValue(std::u16string_view section, std::u16string_view key,
+                                                     std::u16string_view path) {
+    return readValue(section, key, path);
+}
+
 uint32_t getPrivateProfileInt(std::u16string_view section, std::u16string_view key, int32_t defaultValue,
                               std::u16string_view path) {
     const auto value = readValue(section, key, path);

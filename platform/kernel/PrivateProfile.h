@@ -6,6 +6,7 @@
 // byte-order mark. A file that exists but cannot be read (a folder, no permission) reads as
 // absent; `profileReadProblem` tells why.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,13 @@ namespace Platform::Kernel {
 // What keeps an existing file from being read ("is not a regular file", "cannot be opened" …);
 // empty when it can be read or does not exist.
 std::u16string profileReadProblem(std::u16string_view path);
+// Whether anything of that name is there (a file, a folder …), readable or not.
+bool profileExists(std::u16string_view path);
+
+// The key's value as getPrivateProfileString reads it; nothing when the file, section or key
+// is absent.
+std::optional<std::u16string> getPrivateProfileValue(std::u16string_view section, std::u16string_view key,
+                                                     std::u16string_view path);
 
 // The leading decimal digits of the value (an optional sign first); a value that is not a
 // number reads as 0, a negative one as 0. An absent file, section or key gives `defaultValue`.

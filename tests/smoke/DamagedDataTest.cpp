@@ -1,9 +1,9 @@
 // The real program, headless, on damaged copies of the sample data: every archive missing,
 // cut short at several lengths, with bytes flipped in its directory and in its data (fixed
 // seeds), a script that is garbage and one that fails, a garbage font, a folder where
-// "config.ini" should be, no usable video driver, an output pipe closed early, and a common
-// save that cannot be written. Each run ends within a bounded time, never by a signal or with a
-// sanitizer report; a failed start ends with status 1 and a line naming the damaged file.
+// "config.ini" should be, settings the game cannot use, no usable video driver, an output pipe
+// closed early, and a common save that cannot be written. Each run ends within a bounded time, never by a signal or
+// with a sanitizer report; a failed start ends with status 1 and a line naming the damaged file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -278,6 +278,48 @@ TEST_F(DamagedData, AFolderForTheSettingsFileRunsOnTheDefaultsWithALine) {
     EXPECT_EQ(result.exitCode, 0) << result.describe();
     EXPECT_NE(result.output.find("config.ini: is not a regular file; the default settings are used"), std::string::npos)
         << result.describe();
+}
+
+// Settings the game cannot use as written, and files that hold none: each gives its line naming
+// "config.ini" and what is used instead, whatever the debug setting, and the title can still be
+// left with the default keys (the decide key falls back to Z when the file leaves it none).
+TEST_F(DamagedData, BadSettingsAreNamedAndTheTitleCanStillBeLeft) {
+    std::string allOnZ = "[KeySettig]\n";
+    for (int n = 0; n < 12; ++n) allOnZ += "Key-" + std::to_string(n) + "=43\n";
+    const std::string noSetting = "config.ini: holds none of the game's settings; the default settings are used\n";
+    struct Case {
+        const char* what;
+        std::string config;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"bad values",
+         "[BootSetting]\nFrameSkip=-1\nMasterVolumeBGM=-2147483649\n"
+         "[KeySettig]\nKey-0=99999\nKey-5=-1\nKey-6=256\nPad-0=4294967296\n",
+         {"config.ini: [BootSetting] FrameSkip=-1 is not in 0..59; 0 is used\n",
+          "config.ini: [BootSetting] MasterVolumeBGM=-2147483649 is not in 0..100; 50 is used\n",
+          "config.ini: [KeySettig] Key-0=99999 is not a keyboard key (0..143); 120 is used",
+          "config.ini: [KeySettig] Key-5=-1 is not in 0..4294967295; 43 is used\n",
+          "config.ini: [KeySettig] Key-6=256 is not a keyboard key (0..143); Key-6 is left without one\n",
+          "config.ini: [KeySettig] Pad-0=4294967296 is not in 0..4294967295; 128 is used\n"}},
+        {"every key on Z",
+         allOnZ,
+         {"config.ini: [KeySettig] Key-0=43 is Key-1's too; 120 is used",
+          "config.ini: [KeySettig] Key-4, Key-5, Key-6, Key-7, Key-8, Key-9, Key-10, Key-11 share the keyboard key "
+          "43; it presses all of them\n"}},
+        {"an empty file", "", {noSetting}},
+        {"a byte order mark alone", "\xEF\xBB\xBF", {noSetting}},
+    };
+    for (const Case& c : cases) {
+        writeFile(runDirectory_ / "config.ini", text(c.config));
+        const SmokeTest::ProgramRun result = run();
+        expectOrderlyEnd(result, c.what);
+        EXPECT_EQ(result.exitCode, 0) << c.what << ": " << result.describe();
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(result.output.find(line), std::string::npos) << c.what << ": no line " << line << "\n"
+                                                                   << result.describe();
+        }
+    }
 }
 
 // No usable video driver: the start fails at once, with one line saying so in SDL's words.
