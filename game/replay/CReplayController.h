@@ -37,8 +37,9 @@ public:
     CReplayController& operator=(const CReplayController&) = delete;
 
     // A new replay (which reseeds the game's generator) and an empty key table. Chunks left by
-    // a run that was cut short are first merged and saved as a replay file; they are deleted
-    // only once that file is written, and the new replay stays the fresh one.
+    // a run that was cut short are first merged and saved as a replay file, unless a replay of
+    // that run is saved already; they are deleted only once that file exists, and the new
+    // replay stays the fresh one.
     void reset();
     // No replay and no key table; mode off, state stopped, speed 1, counters 0.
     void clear();
@@ -108,6 +109,11 @@ private:
     // Reads the chunks of one run into target; returns the paths of the chunks read.
     std::vector<std::u16string> collectChunks(CReplayInfo& target);
     void recoverCutShortRun();
+    // Whether "Replay/" holds a replay of the run whose chunks were read into `run`.
+    static bool isSavedAlready(const CReplayInfo& run);
+    // Replay and chunk files whose writing a stopped program left unfinished (".new"): a whole
+    // one takes its place, any other is removed.
+    static void settleUnfinishedWrites();
     static bool saveTimeNamed(const CReplayInfo& info);
 
     IReplayContext& context_;

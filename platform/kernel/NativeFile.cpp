@@ -1,5 +1,6 @@
 #include "platform/kernel/NativeFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -130,6 +131,19 @@ bool renameFileNoReplace(const std::string& from, const std::string& to) {
         return false;
     }
     return true;
+}
+
+std::vector<std::string> listFileNames(const std::string& directory) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+        std::error_code kind;
+        if (it->is_regular_file(kind)) {
+            names.push_back(it->path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string makeTemporaryDirectory(const std::string& prefix) {
