@@ -68,6 +68,7 @@ void CReplayController::clear() {
     chunkIndex_ = 0;
     recordedSteps_ = 0;
     mergedChunks_.clear();
+    loadedPath_.clear();
 }
 
 bool CReplayController::start() {
@@ -313,7 +314,11 @@ void CReplayController::settleUnfinishedWrites() {
 
 bool CReplayController::loadReplay(const std::u16string& path) {
     reset();
-    return loadReplayFile(*info_, path);
+    if (!loadReplayFile(*info_, path)) {
+        return false;
+    }
+    loadedPath_ = path;
+    return true;
 }
 
 bool CReplayController::loadDefaultReplay() {

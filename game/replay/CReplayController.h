@@ -84,6 +84,8 @@ public:
     // Resets, then reads the replay file. On failure the replay is the fresh one of the reset.
     bool loadReplay(const std::u16string& path);
     bool loadDefaultReplay();
+    // The file the replay was loaded from; empty for one being recorded, and after a clear.
+    const std::u16string& getLoadedPath() const { return loadedPath_; }
 
     void setMode(uint32_t mode) { mode_ = mode; }
     // Whether the game advances by a fixed step each pass: while a replay records or plays back,
@@ -130,6 +132,7 @@ private:
     std::shared_ptr<CReplayVirtualKey> virtualKey_;
     // Chunk files merged into info_ and not yet deleted.
     std::vector<std::u16string> mergedChunks_;
+    std::u16string loadedPath_;
 };
 
 }  // namespace Fenwarrow::Replay
