@@ -1,5 +1,7 @@
 #include "engine/io/OxFileReplace.h"
 
+#include <iterator>
+
 #include "engine/io/OxPathUtility.h"
 #include "engine/system/OxStringConvert.h"
 #include "platform/kernel/NativeFile.h"
@@ -8,6 +10,12 @@ namespace Orvex::IO {
 namespace {
 
 constexpr char16_t kPendingSuffix[] = u".new";
+constexpr std::size_t kPendingSuffixLength = std::size(kPendingSuffix) - 1;
+
+bool isPending(const std::u16string& name) {
+    return name.size() > kPendingSuffixLength &&
+           name.compare(name.size() - kPendingSuffixLength, kPendingSuffixLength, kPendingSuffix) == 0;
+}
 
 // Empty when the file was written and pushed to the disk; else the step that failed and why.
 std::string writeSynced(const std::u16string& path, const std::function<bool(StreamIO::OxFileStreamIO&)>& write) {
@@ -56,6 +64,26 @@ bool replaceFileAtomically(const std::u16string& path, const std::function<bool(
     }
     deleteFileIfExists(pending);
     return false;
+}
+
+std::vector<std::u16string> findUnfinishedReplacements(const std::u16string& directory) {
+    std::vector<std::u16string> found;
+    for (const std::u16string& name : listFileNames(directory)) {
+        if (isPending(name)) {
+            found.push_back(directory + name);
+        }
+    }
+    return found;
+}
+
+bool finishReplacement(const std::u16string& pending) {
+    if (!isPending(pending)) {
+        return false;
+    }
+    const std::string nativePending = toNativePath(makeAbsolutePath(pending));
+    const std::string nativeTarget =
+        toNativePath(makeAbsolutePath(pending.substr(0, pending.size() - kPendingSuffixLength)));
+    return !nativePending.empty() && !nativeTarget.empty() && Platform::Kernel::renameFile(nativePending, nativeTarget);
 }
 
 }  // namespace Orvex::IO

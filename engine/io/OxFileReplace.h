@@ -2,6 +2,7 @@
 // Writing a file whole or not at all.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/io/OxFileStreamIO.h"
 
@@ -14,5 +15,13 @@ namespace Orvex::IO {
 // ("c000.bin.new cannot be created: Permission denied").
 bool replaceFileAtomically(const std::u16string& path, const std::function<bool(StreamIO::OxFileStreamIO& file)>& write,
                            std::string& error);
+
+// The new files that a replacement stopped between its write and its rename (the process was
+// killed) left in `directory`: each as `directory` followed by its name, which ends in ".new";
+// sorted.
+std::vector<std::u16string> findUnfinishedReplacements(const std::u16string& directory);
+// Finishes such a replacement: the new file at `pending` is renamed over the file it was written
+// to replace (its path without ".new"). False, with nothing changed, when the rename fails.
+bool finishReplacement(const std::u16string& pending);
 
 }  // namespace Orvex::IO

@@ -1,5 +1,7 @@
 #include "engine/io/OxPathUtility.h"
 
+#include <utility>
+
 #include "engine/system/OxEngineState.h"
 #include "platform/kernel/NativeFile.h"
 
@@ -155,6 +157,21 @@ bool renameFileNoReplace(const std::u16string& from, const std::u16string& to) {
 bool createDirectories(const std::u16string& path) {
     const std::u16string absolute = makeAbsolutePath(path);
     return !absolute.empty() && createDirectoriesAbsolute(absolute);
+}
+
+std::vector<std::u16string> listFileNames(const std::u16string& directory) {
+    std::vector<std::u16string> names;
+    const std::string native = toNativePath(makeAbsolutePath(directory));
+    if (native.empty()) {
+        return names;
+    }
+    for (const std::string& name : Kernel::listFileNames(native)) {
+        std::u16string wide;
+        if (toWideString(name, wide)) {
+            names.push_back(std::move(wide));
+        }
+    }
+    return names;
 }
 
 }  // namespace Orvex::IO

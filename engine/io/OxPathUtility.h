@@ -6,6 +6,7 @@
 // with two separators, or has ':' as its second character; anything else is relative to the
 // engine's base directory. File names are case-sensitive on this platform.
 #include <string>
+#include <vector>
 
 #include "engine/system/OxStringConvert.h"
 
@@ -36,5 +37,7 @@ bool deleteFileIfExists(const std::u16string& path);
 bool renameFileNoReplace(const std::u16string& from, const std::u16string& to);
 // Creates the directory and any missing parents; true also when it exists already.
 bool createDirectories(const std::u16string& path);
+// The names of the files directly in the directory, sorted; empty when it cannot be read.
+std::vector<std::u16string> listFileNames(const std::u16string& directory);
 
 }  // namespace Orvex::IO

@@ -168,6 +168,9 @@ public:
     bool getHudVisible() const { return hudVisible_; }
     void setHudVisible(bool visible) { hudVisible_ = visible; }
     int32_t getRequestedScene() const { return requestedScene_; }
+    // A set-up step stopped short (a missing title image, a script that cannot be loaded): the
+    // floor could not be set up and has asked for the title. Game thread.
+    bool hasSetupStopped() const { return setupStopped_; }
     const std::shared_ptr<CScriptController>& getHudScript() const { return hudScript_; }
     bool isLoadingReady() const { return loadingReady_.load(std::memory_order_acquire); }
     bool isTitleLoaded() const { return titleLoaded_.load(std::memory_order_acquire); }
@@ -345,6 +348,9 @@ private:
     void stackFloorLayers();
     bool loadTitleImage(const std::u16string& path);
     void resetLoadingRecord();
+    // Worker: a set-up step stopped short. The floor would stay on its loading screen for good,
+    // so it leaves for the title on the game thread.
+    void stopSetup();
     void resetEventScript();
     void releaseTitleTexture();
     void drawLoading();
@@ -382,6 +388,7 @@ private:
     std::mutex deferredLock_;
     std::vector<Task> deferredCalls_;
     int32_t requestedScene_ = 0;
+    bool setupStopped_ = false;
     std::shared_ptr<Orvex::Thread::OxThread> worker_;
     std::list<Task> tasks_;
     Orvex::Thread::OxEvent idleEvent_;

@@ -225,6 +225,7 @@ void CDungeon::clear() {
     floorState_.reset();
     resetEventScript();
     requestedScene_ = 0;
+    setupStopped_ = false;
     {
         std::lock_guard<std::mutex> lock(deferredLock_);
         deferredCalls_.clear();
@@ -434,6 +435,7 @@ void CDungeon::setupDungeon(const std::u16string& scriptPath) {
     if (!loadTitleImage(getFloorText(floorState_.titleImagePath))) {
         Orvex::System::errorOutput(getFloorText(floorState_.titleImagePath) +
                                    u": the dungeon's title image cannot be loaded; the floor is not set up");
+        stopSetup();
         return;
     }
     setupFloor(scriptPath);
@@ -456,6 +458,20 @@ bool CDungeon::loadTitleImage(const std::u16string& path) {
     titleTexture_ = std::move(texture);
     titleLoaded_.store(true, std::memory_order_release);
     return true;
+}
+
+void CDungeon::stopSetup() {
+    postDeferredCall([this] {
+        if (setupStopped_) {
+            return;
+        }
+        setupStopped_ = true;
+        Orvex::System::errorOutput(u"dungeon: the floor cannot be set up; the game goes back to the title");
+        if (CGameDataManager* gameData = services_.getGameContext().getGameDataManager()) {
+            gameData->stopBGM();
+        }
+        requestExitScene(kSceneTitle);
+    });
 }
 
 void CDungeon::setupFloor(const std::u16string& scriptPath) {
@@ -505,12 +521,14 @@ void CDungeon::setupFloor(const std::u16string& scriptPath) {
     CScriptController floor(context);
     if (!floor.loadScript(scriptPath, kFloorBlock)) {
         Orvex::System::errorOutput(scriptPath + u": the floor script cannot be loaded; the floor is not set up");
+        stopSetup();
         return;
     }
     if (!attachScriptModules(floor, context,
                              {ScriptModule::kGame, ScriptModule::kMap, ScriptModule::kDungeon, ScriptModule::kItem,
                               ScriptModule::kActor, ScriptModule::kDamageCalculate})) {
         Orvex::System::errorOutput(scriptPath + u": a module of the floor script cannot be attached");
+        stopSetup();
         return;
     }
     floor.runMain();
@@ -525,12 +543,14 @@ void CDungeon::setupFloor(const std::u16string& scriptPath) {
     floorState_.enemyAutoGenerateTurnCount = integerOf(callFor(floor, "getEnemyAutoGenerateTurnCount"));
     if (!setupLoadingScreen()) {
         Orvex::System::errorOutput(std::u16string(kLoadingScript) + u": the loading screen cannot be set up");
+        stopSetup();
         return;
     }
     floor.callVoid("generate");
     map_->assignRoomCells();
     if (!setupHUD()) {
         Orvex::System::errorOutput(std::u16string(kHudScript) + u": the HUD cannot be set up");
+        stopSetup();
         return;
     }
     if (player_ != nullptr) {

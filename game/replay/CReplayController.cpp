@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "engine/system/OxSystemFacade.h"
+#include "engine/io/OxFileReplace.h"
 #include "engine/io/OxPathUtility.h"
 #include "engine/system/OxStringConvert.h"
 #include "engine/system/OxWideFormat.h"
@@ -16,6 +17,19 @@ constexpr uint32_t kSpeedSteps[CReplayController::kSpeedCount] = {1, 2, 4, 8, 16
 constexpr char16_t kTempDirectory[] = u"Temp/";
 constexpr char16_t kReplayDirectory[] = u"Replay/";
 constexpr char16_t kBaseName[] = u"replay";
+constexpr char16_t kReplaySuffix[] = u".lrd";
+
+bool endsWith(const std::u16string& text, const std::u16string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Chunk 0 goes last: a program stopped halfway through leaves a run that starts at chunk 0,
+// which the next start finds (and knows to be saved already) instead of chunks nobody looks for.
+void deleteChunks(const std::vector<std::u16string>& chunks) {
+    for (auto path = chunks.rbegin(); path != chunks.rend(); ++path) {
+        Orvex::IO::deleteFileIfExists(*path);
+    }
+}
 
 std::u16string timeNamedPath() {
     const std::time_t now = std::time(nullptr);
@@ -23,7 +37,7 @@ std::u16string timeNamedPath() {
     localtime_r(&now, &local);
     return Orvex::System::formatWide(u"%s%s%04d%02d%02d%02d%02d%02d%s", kReplayDirectory, kBaseName,
                                      local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                                     local.tm_sec, u".lrd");
+                                     local.tm_sec, kReplaySuffix);
 }
 
 // Writes the replay at `path`, making `folder` only when the first try fails, so that a run that
@@ -38,7 +52,10 @@ bool saveInFolder(const CReplayInfo& info, const std::u16string& path, const cha
 
 }  // namespace
 
-CReplayController::CReplayController(IReplayContext& context) : context_(context) { reset(); }
+CReplayController::CReplayController(IReplayContext& context) : context_(context) {
+    settleUnfinishedWrites();
+    reset();
+}
 
 void CReplayController::reset() {
     clear();
@@ -61,6 +78,7 @@ void CReplayController::clear() {
     chunkIndex_ = 0;
     recordedSteps_ = 0;
     mergedChunks_.clear();
+    loadedPath_.clear();
 }
 
 bool CReplayController::start() {
@@ -257,26 +275,60 @@ void CReplayController::mergeTempChunks() {
 }
 
 void CReplayController::deleteMergedChunks() {
-    for (const std::u16string& path : mergedChunks_) {
-        Orvex::IO::deleteFileIfExists(path);
-    }
+    deleteChunks(mergedChunks_);
     mergedChunks_.clear();
 }
 
 void CReplayController::recoverCutShortRun() {
     CReplayInfo recovered;
     const std::vector<std::u16string> chunks = collectChunks(recovered);
-    // Until the replay file exists the chunks are the only copy of the run.
-    if (!chunks.empty() && saveTimeNamed(recovered)) {
-        for (const std::u16string& path : chunks) {
-            Orvex::IO::deleteFileIfExists(path);
+    // Until the replay file exists the chunks are the only copy of the run. A program stopped
+    // after the replay was written and before its chunks were deleted has saved it already.
+    if (!chunks.empty() && (isSavedAlready(recovered) || saveTimeNamed(recovered))) {
+        deleteChunks(chunks);
+    }
+}
+
+bool CReplayController::isSavedAlready(const CReplayInfo& run) {
+    for (const std::u16string& name : Orvex::IO::listFileNames(kReplayDirectory)) {
+        if (!endsWith(name, kReplaySuffix)) {
+            continue;
+        }
+        // The seed and the time stamp name the run; the saved replay holds at least the frames
+        // of its chunks, followed by those recorded after the last chunk.
+        CReplayInfo saved;
+        if (loadReplayFile(saved, kReplayDirectory + name) && saved.getSeed() == run.getSeed() &&
+            saved.getTimeStamp() == run.getTimeStamp() && saved.getFrames().size() >= run.getFrames().size() &&
+            std::equal(run.getFrames().begin(), run.getFrames().end(), saved.getFrames().begin())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CReplayController::settleUnfinishedWrites() {
+    for (const char16_t* directory : {kReplayDirectory, kTempDirectory}) {
+        for (const std::u16string& pending : Orvex::IO::findUnfinishedReplacements(directory)) {
+            // A whole file was written and only its rename is missing: it is what the writer
+            // meant to leave. Anything less is a fragment that no later write would clear away.
+            CReplayInfo written;
+            if (loadReplayFile(written, pending) && Orvex::IO::finishReplacement(pending)) {
+                continue;
+            }
+            Orvex::IO::deleteFileIfExists(pending);
+            Orvex::System::errorOutput(pending +
+                                       u": a replay file left unfinished by a program that was stopped is removed");
         }
     }
 }
 
 bool CReplayController::loadReplay(const std::u16string& path) {
     reset();
-    return loadReplayFile(*info_, path);
+    if (!loadReplayFile(*info_, path)) {
+        return false;
+    }
+    loadedPath_ = path;
+    return true;
 }
 
 bool CReplayController::loadDefaultReplay() {

@@ -37,8 +37,9 @@ public:
     CReplayController& operator=(const CReplayController&) = delete;
 
     // A new replay (which reseeds the game's generator) and an empty key table. Chunks left by
-    // a run that was cut short are first merged and saved as a replay file; they are deleted
-    // only once that file is written, and the new replay stays the fresh one.
+    // a run that was cut short are first merged and saved as a replay file, unless a replay of
+    // that run is saved already; they are deleted only once that file exists, and the new
+    // replay stays the fresh one.
     void reset();
     // No replay and no key table; mode off, state stopped, speed 1, counters 0.
     void clear();
@@ -84,6 +85,8 @@ public:
     // Resets, then reads the replay file. On failure the replay is the fresh one of the reset.
     bool loadReplay(const std::u16string& path);
     bool loadDefaultReplay();
+    // The file the replay was loaded from; empty for one being recorded, and after a clear.
+    const std::u16string& getLoadedPath() const { return loadedPath_; }
 
     void setMode(uint32_t mode) { mode_ = mode; }
     // Whether the game advances by a fixed step each pass: while a replay records or plays back,
@@ -109,6 +112,11 @@ private:
     // Reads the chunks of one run into target; returns the paths of the chunks read.
     std::vector<std::u16string> collectChunks(CReplayInfo& target);
     void recoverCutShortRun();
+    // Whether "Replay/" holds a replay of the run whose chunks were read into `run`.
+    static bool isSavedAlready(const CReplayInfo& run);
+    // Replay and chunk files whose writing a stopped program left unfinished (".new"): a whole
+    // one takes its place, any other is removed.
+    static void settleUnfinishedWrites();
     static bool saveTimeNamed(const CReplayInfo& info);
 
     IReplayContext& context_;
@@ -125,6 +133,7 @@ private:
     std::shared_ptr<CReplayVirtualKey> virtualKey_;
     // Chunk files merged into info_ and not yet deleted.
     std::vector<std::u16string> mergedChunks_;
+    std::u16string loadedPath_;
 };
 
 }  // namespace Fenwarrow::Replay

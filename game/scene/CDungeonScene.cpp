@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "engine/scene/OxSceneController.h"
 #include "engine/system/OxSystemFacade.h"
 #include "engine/system/OxWideFormat.h"
 #include "game/dungeon/CDungeon.h"
@@ -31,18 +32,20 @@ CDungeon::~CDungeon() {
 }
 
 bool CDungeon::initialize() {
+    // A scene that cannot start goes back to the title rather than end the program.
     Dungeon::IDungeonServices* services = context_.getDungeonServices();
     if (services == nullptr) {
-        Orvex::System::errorOutput(u"Failed initialize dungeon: the game has no floor services.");
-        return false;
+        leaveForTitle(u"Failed initialize dungeon: the game has no floor services");
+        return true;
     }
     floor_ = std::make_shared<Dungeon::CDungeon>(*services);
     // Without the factory the floor's scripts can create no item.
     floor_->setItemFactory(context_.getGameContext().getItemFactory());
     context_.setCurrentDungeon(floor_);
     if (!floor_->initialize()) {
-        Orvex::System::errorOutput(u"Failed initialize dungeon.");
-        return false;
+        finalize();
+        leaveForTitle(u"Failed initialize dungeon");
+        return true;
     }
     context_.resetFrameTimer();
     releaseDeviceResources();
@@ -50,11 +53,38 @@ bool CDungeon::initialize() {
     return true;
 }
 
+void CDungeon::leaveForTitle(const std::u16string& reason) {
+    Orvex::System::errorOutput(reason + u"; the game goes back to the title.");
+    endReplayOfUnsetFloor();
+    if (Orvex::SceneController::OxSceneController* controller = getSceneController()) {
+        controller->changeScene(kSceneTitle);
+    }
+}
+
+void CDungeon::endReplayOfUnsetFloor() {
+    Replay::CReplayController* replay = context_.getReplayController();
+    if (replay == nullptr || replay->getMode() == Replay::CReplayController::kModeOff) {
+        return;
+    }
+    if (replay->getMode() == Replay::CReplayController::kModePlayback) {
+        Orvex::System::errorOutput(replay->getLoadedPath() +
+                                   u": the replay's floor cannot be set up; the playback ends");
+    }
+    // The title must not read the replay's keys, nor go on recording a run that never got its
+    // floor; chunks already written become a replay at the next start.
+    replay->clear();
+}
+
 bool CDungeon::update() {
     if (floor_ == nullptr) {
         return true;
     }
     floor_->update();
+    if (floor_->hasSetupStopped()) {
+        // The floor has asked for the title itself.
+        endReplayOfUnsetFloor();
+        return true;
+    }
     Replay::CReplayController* replay = context_.getReplayController();
     if (replay == nullptr || replay->getMode() == Replay::CReplayController::kModeOff) {
         return true;

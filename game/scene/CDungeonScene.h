@@ -44,6 +44,10 @@ public:
 
 private:
     void drawOverlay();
+    // A line on stderr with the reason, the replay ended, and the title asked for.
+    void leaveForTitle(const std::u16string& reason);
+    // The replay of a floor that could not be set up ends, saying which replay when one plays.
+    void endReplayOfUnsetFloor();
 
     ISceneContext& context_;
     std::shared_ptr<Dungeon::CDungeon> floor_;

@@ -226,14 +226,38 @@ bool CTitle::startReplay() {
         Orvex::System::errorOutput(path + u": the replay cannot be read; it is not played.");
         return false;
     }
-    setResult(kResultSuccess);
     std::shared_ptr<Replay::CReplayInfo> info = replay->getInfo();
+    // A replay whose dungeon cannot be found would start no floor; it is refused here, before
+    // the title goes.
+    const std::u16string dungeon = info->getDungeonScript();
+    std::u16string refusal;
+    if (dungeon.empty()) {
+        refusal = u"it names no dungeon";
+    } else if (!hasScript(dungeon)) {
+        refusal = u"its dungeon " + dungeon + u" is not in the archives";
+    }
+    if (!refusal.empty()) {
+        Orvex::System::errorOutput(path + u": the replay cannot be played: " + refusal + u".");
+        replay->reset();
+        return false;
+    }
+    setResult(kResultSuccess);
     context_.getGameContext().getRandomGenerator().seed(info->getSeed());
     setDungeonScriptPath(info->getDungeonScript());
     replay->setMode(Replay::CReplayController::kModePlayback);
     replay->start();
     Orvex::SceneController::OxSceneController* controller = getSceneController();
     leave([controller] { controller->changeScene(kSceneDungeon); });
+    return true;
+}
+
+bool CTitle::hasScript(const std::u16string& path) {
+    Orvex::IO::StreamIO::IOrvexStreamReader& reader = context_.getGameContext().getArchiveReader();
+    // Scripts are stored compiled, under their name with ".lcd" added.
+    if (!reader.open(path + u".lcd")) {
+        return false;
+    }
+    reader.close();
     return true;
 }
 

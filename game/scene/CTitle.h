@@ -76,8 +76,10 @@ private:
     void startNewGame();
     // Enters the dungeon scene on the suspended floor.
     void resumeGame();
-    // False (and the title stays) when the replay cannot be read.
+    // False (and the title stays) when the replay cannot be read or names no dungeon that is there.
     bool startReplay();
+    // Whether the script archives hold the script at `path`.
+    bool hasScript(const std::u16string& path);
     void setDungeonScriptPath(const std::u16string& path);
 
     ISceneContext& context_;

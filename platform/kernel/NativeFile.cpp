@@ -1,5 +1,6 @@
 #include "platform/kernel/NativeFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -136,6 +137,19 @@ bool renameFileNoReplace(const std::string& from, const std::string& to) {
 std::string lastFailureText() { return errno != 0 ? std::strerror(errno) : "no reason given"; }
 
 void clearLastFailure() { errno = 0; }
+
+std::vector<std::string> listFileNames(const std::string& directory) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+        std::error_code kind;
+        if (it->is_regular_file(kind)) {
+            names.push_back(it->path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 std::string makeTemporaryDirectory(const std::string& prefix) {
     std::error_code error;

@@ -3,6 +3,7 @@
 // engine's file streams and path helpers are built on.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Platform::Kernel {
 
@@ -47,7 +48,8 @@ bool renameFileNoReplace(const std::string& from, const std::string& to);
 // "no reason given" when none was left since clearLastFailure.
 std::string lastFailureText();
 void clearLastFailure();
-
+// The names of the regular files directly in `directory`, sorted; empty when it cannot be read.
+std::vector<std::string> listFileNames(const std::string& directory);
 // Makes a new directory, open to this user alone, in the system's folder for temporary files,
 // named `prefix` and six random characters; its path, or empty when it cannot be made.
 std::string makeTemporaryDirectory(const std::string& prefix);

@@ -193,6 +193,60 @@ TEST_F(ReplayRunTest, ARunKilledWhileRecordingIsMergedAtTheNextStartAndPlaysBack
     EXPECT_TRUE(next.end.exited && next.end.exitCode == 0) << next.describe();
 }
 
+// Replays whose floor cannot be set up. One naming no dungeon and one naming a dungeon that is
+// not there are refused at the title; one naming a script that is no dungeon starts, its floor's
+// set-up stops and the playback ends. Each says so on stderr, naming the replay; the title comes
+// back (and answers: it is left through its "quit"), and the program ends with status 0.
+TEST_F(ReplayRunTest, AReplayWhoseFloorCannotBeSetUpGivesBackTheTitle) {
+    struct Case {
+        const char* dungeon;
+        bool refused;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"", true, "the replay cannot be played: it names no dungeon"},
+        {"Dungeon/NOWHERE/00/00/001.lua", true,
+         "the replay cannot be played: its dungeon Dungeon/NOWHERE/00/00/001.lua is not in the archives"},
+        {"Script/Menu/DemoTitle.lua", false, "the replay's floor cannot be set up; the playback ends"},
+    };
+    const fs::path replays = runDirectory_ / "Replay";
+    const std::string name = "replay20260101000000.lrd";
+    for (const Case& test : cases) {
+        ReplayTestGame keys;
+        CReplayInfo replay(keys.random, u"lost");
+        replay.setDungeonScript(Orvex::System::widen(test.dungeon));
+        for (int frame = 0; frame < 600; ++frame) {
+            keys.advance([](uint32_t, uint32_t) { return false; });
+            replay.appendFrame(keys.live, keys.playTime);
+        }
+        fs::create_directories(replays);
+        ASSERT_TRUE(Fenwarrow::Replay::saveReplayFile(replay, wide(replays / name)));
+
+        // "Replay", its newest file; refused, the title's message goes with a press and "quit"
+        // is two entries below "replay". Played, the title starts afresh.
+        std::string input = pressKey(300, "Down") + pressKey(308, "Down") + pressKey(316, "Down") + pressKey(330, "Z") +
+                            pressKey(350, "Z");
+        input += test.refused ? pressKey(420, "Z") + pressKey(460, "Down") + pressKey(470, "Down") + pressKey(490, "Z")
+                              : SmokeTest::quitFromTitle(800);
+        const SmokeTest::ProgramRun run =
+            SmokeTest::runProgram(FENWARROW_PROGRAM, runDirectory_,
+                                  {"ORVEX_DEBUG_OUTPUT=1", "ORVEX_INPUT_KEYS=" + input}, std::chrono::seconds(60));
+        SCOPED_TRACE(test.dungeon);
+        EXPECT_TRUE(run.exited && run.exitCode == 0) << run.describe();
+        EXPECT_NE(run.output.find("Replay/" + name + ": " + test.line), std::string::npos) << run.describe();
+        const auto fadeIns = [&run] {
+            std::size_t count = 0;
+            for (std::size_t at = run.output.find("Title faded in."); at != std::string::npos;
+                 at = run.output.find("Title faded in.", at + 1)) {
+                ++count;
+            }
+            return count;
+        }();
+        EXPECT_EQ(fadeIns, test.refused ? 1u : 2u) << run.describe();
+        EXPECT_FALSE(hasEndState(run.output)) << run.describe();
+    }
+}
+
 // Random keys, drawn from a seeded generator and stored as a replay of the first dungeon, played
 // through the program at the highest speed: the input of a player who presses anything at any
 // time. The dive ends (by a give-up the keys happened on, a defeat, or the end of the frames)

@@ -72,4 +72,23 @@ TEST(ReplaceFileAtomically, AFailureNamesTheFileTheStepAndTheSystemsReason) {
     }
 }
 
+// What a replacement stopped between its write and its rename leaves behind, found and finished.
+TEST(ReplaceFileAtomically, AnUnfinishedReplacementIsFoundAndFinished) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder / "dir");
+    folder.writeFile("dir/save.dat", kOld);
+    folder.writeFile("dir/save.dat.new", kNew);
+    folder.writeFile("dir/other.new", kNew);
+    folder.writeFile("dir/renewal.dat", kOld);
+    EXPECT_EQ(Orvex::IO::findUnfinishedReplacements(u"dir/"),
+              (std::vector<std::u16string>{u"dir/other.new", u"dir/save.dat.new"}));
+    EXPECT_TRUE(Orvex::IO::findUnfinishedReplacements(u"missing/").empty());
+
+    ASSERT_TRUE(Orvex::IO::finishReplacement(u"dir/save.dat.new"));
+    EXPECT_EQ(folder.readFile("dir/save.dat"), kNew);
+    EXPECT_FALSE(std::filesystem::exists(folder / "dir/save.dat.new"));
+    EXPECT_FALSE(Orvex::IO::finishReplacement(u"dir/renewal.dat"));  // not a pending file
+    EXPECT_EQ(folder.readFile("dir/renewal.dat"), kOld);
+}
+
 }  // namespace

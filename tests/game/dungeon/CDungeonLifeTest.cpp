@@ -11,6 +11,7 @@
 
 #include "engine/font/OxFont.h"
 #include "engine/graphics/OxFadeScreenEffect.h"
+#include "engine/system/OxStringConvert.h"
 #include "engine/system/OxOrvexManager.h"
 #include "engine/thread/OxThreadManager.h"
 #include "game/actor/CPlayer.h"
@@ -154,6 +155,8 @@ protected:
              {u"Dungeon/TEST/title.bmp", DungeonTest::bitmap()},
              {u"Dungeon/TEST/001.lua.lcd", text(floorScript(1, "Dungeon/TEST/002.lua", 0))},
              {u"Dungeon/TEST/002.lua.lcd", text(floorScript(2, "", 9))},
+             {u"Dungeon/NOTITLE/Setup.lua.lcd", text(kSetup)},
+             {u"Dungeon/NOTITLE/001.lua.lcd", text(floorScript(1, "", 0))},
              {u"Dungeon/OTHER/Setup.lua.lcd", text(kSetup)},
              {u"Dungeon/OTHER/title.bmp", DungeonTest::bitmap()},
              {u"Dungeon/OTHER/001.lua.lcd", text(floorScript(7, "", 0))},
@@ -426,6 +429,36 @@ TEST_F(FloorLife, FloorChangesStayInTheDungeonOrSetUpANewOne) {
     ASSERT_TRUE(playFloor());
     EXPECT_EQ(floor_->getFloorState().floorNumber, 7);
     EXPECT_EQ(getFloorText(floor_->getFloorState().dungeonDirectory), u"Dungeon/OTHER/");
+}
+
+// A set-up that stops short would leave the floor on its loading screen for good: the floor asks
+// for the title instead, whether it starts a dungeon or changes floors within one. (A script that
+// raises an error ends the program with its message, as everywhere.)
+TEST_F(FloorLife, AFloorWhoseSetUpStopsGoesBackToTheTitle) {
+    struct Case {
+        const char16_t* first;
+        const char16_t* next;  // a floor change once the first floor plays, or none
+    };
+    const Case cases[] = {
+        {u"Dungeon/NOTITLE/001.lua", nullptr},  // no title image
+        {u"Dungeon/TEST/009.lua", nullptr},     // no floor script
+        {u"Dungeon/TEST/001.lua", u"Dungeon/TEST/009.lua"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(Orvex::System::narrow(test.first) + " " + (test.next ? Orvex::System::narrow(test.next) : ""));
+        services_.sceneChanges.clear();
+        startAt(test.first);
+        ASSERT_TRUE(floor_->initialize());
+        if (test.next != nullptr) {
+            ASSERT_TRUE(playFloor());
+            floor_->changeFloorNow(test.next);
+        }
+        ASSERT_TRUE(waitIdle());
+        frame();
+        EXPECT_TRUE(floor_->hasSetupStopped());
+        EXPECT_TRUE(floor_->isExiting());
+        EXPECT_EQ(services_.sceneChanges, std::vector<int32_t>{CDungeon::kSceneTitle});
+    }
 }
 
 TEST_F(FloorLife, TurnLimitWarnsAtExactCountsAfterAWrapAndMeltsDownAt1000) {

@@ -187,6 +187,53 @@ TEST_F(ReplayControllerTest, AChunkThatCannotBeWrittenKeepsItsFrames) {
     EXPECT_EQ(controller.getInfo()->getFrames(), seen);
 }
 
+// A program stopped after the replay was written and before its chunks were deleted: the next
+// start finds the run saved already (under whatever name) and only lets the chunks go.
+TEST_F(ReplayControllerTest, ARunAlreadySavedFromItsChunksIsNotSavedAgain) {
+    CReplayController controller(game);
+    controller.setMode(CReplayController::kModeRecording);
+    const auto seen = record(controller, 1300);
+    std::vector<std::pair<fs::path, std::vector<uint8_t>>> chunks;
+    for (const fs::path& chunk : filesIn("Temp")) {
+        chunks.emplace_back(chunk, folder.readFile("Temp/" + chunk.filename().string()));
+    }
+    ASSERT_EQ(chunks.size(), 2u);
+    controller.mergeTempChunks();
+    ASSERT_TRUE(controller.saveReplay());
+    // Renamed, so that a second save within the same second could not hide behind the first.
+    const auto written = filesIn("Replay");
+    ASSERT_EQ(written.size(), 1u);
+    fs::rename(written[0], folder / "Replay/replay20100401153000.lrd");
+    for (const auto& [chunk, bytes] : chunks) folder.writeFile("Temp/" + chunk.filename().string(), bytes);
+
+    { CReplayController next(game); }
+    EXPECT_TRUE(filesIn("Temp").empty());
+    CReplayInfo saved;
+    ASSERT_TRUE(loadReplayFile(saved, onlyReplayFile()));
+    EXPECT_EQ(saved.getFrames(), seen);
+}
+
+// A program stopped while it wrote a replay leaves "<name>.new": a whole one becomes the replay
+// it was meant to be (and its run is not recovered a second time from the chunks), a fragment
+// is removed, in "Replay/" and in "Temp/" alike.
+TEST_F(ReplayControllerTest, AnUnfinishedReplayFileIsFinishedOrRemovedAtTheNextStart) {
+    CReplayController controller(game);
+    controller.setMode(CReplayController::kModeRecording);
+    const auto seen = record(controller, 700);
+    controller.mergeTempChunks();
+    fs::create_directories(folder / "Replay");
+    ASSERT_TRUE(saveReplayFile(*controller.getInfo(), u"Replay/replay20100401153000.lrd.new"));
+    folder.writeFile("Replay/replay20100401153100.lrd.new", {1, 2, 3});
+    folder.writeFile("Temp/replay000001.tmp.new", {1, 2, 3});
+
+    { CReplayController next(game); }
+    EXPECT_TRUE(filesIn("Temp").empty());
+    EXPECT_EQ(onlyReplayFile(), u"Replay/replay20100401153000.lrd");
+    CReplayInfo saved;
+    ASSERT_TRUE(loadReplayFile(saved, u"Replay/replay20100401153000.lrd"));
+    EXPECT_EQ(saved.getFrames(), seen);
+}
+
 // Chunks of a run whose recovery failed stay on disk; the next run writes its chunks over the
 // first of them. Its merge must stop at the first chunk that is not its own, or the earlier
 // run's frames would be spliced into the middle of this one.

@@ -4,10 +4,14 @@
 
 #include <cstdlib>
 #include <algorithm>
+#include <chrono>
 #include <ctime>
+#include <thread>
+#include <vector>
 
 #include "engine/font/OxFont.h"
 #include "engine/font/OxFontRenderer.h"
+#include "engine/scene/OxSceneController.h"
 #include "engine/system/OxOrvexManager.h"
 #include "engine/thread/OxThreadManager.h"
 #include "game/dungeon/CDungeon.h"
@@ -86,14 +90,54 @@ TEST_F(DungeonScene, SharesItsFloorWhilePlayedAndRemakesTheOverlayAroundAReset) 
     EXPECT_EQ(context_.currentDungeon, nullptr);
 }
 
-TEST_F(DungeonScene, AFloorThatCannotStartFailsTheScene) {
-    services_.fontRenderer.reset();  // no log window: the floor does not start
-    EXPECT_FALSE(scene_->initialize());
+// A floor that cannot start, or whose set-up stops on the worker, ends the replay that plays or
+// records (the title would read its keys, or go on recording) and the game goes back to the
+// title instead of ending or staying on a black screen.
+TEST_F(DungeonScene, AFloorThatCannotBeSetUpEndsTheReplayAndGoesBackToTheTitle) {
+    Orvex::SceneController::OxSceneController controller;
+    for (const uint32_t mode : {CReplayController::kModePlayback, CReplayController::kModeRecording}) {
+        replay_.reset();
+        replay_.setMode(mode);
+        replay_.start();
+        scene_ = std::make_unique<CDungeon>(context_);
+        scene_->setSceneController(&controller);
+        controller.requestId = -1;
+        ASSERT_TRUE(scene_->initialize());  // the floor starts; its scripts are missing
+        services_.sceneChanges.clear();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (services_.sceneChanges.empty() && std::chrono::steady_clock::now() < deadline) {
+            EXPECT_TRUE(scene_->update());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(services_.sceneChanges, std::vector<int32_t>{Fenwarrow::Scene::kSceneTitle}) << mode;
+        EXPECT_TRUE(scene_->getFloor()->hasSetupStopped());
+        EXPECT_EQ(replay_.getMode(), CReplayController::kModeOff) << mode;
+
+        replay_.reset();
+        replay_.setMode(mode);
+        services_.fontRenderer.reset();  // no log window: the floor does not start
+        scene_ = std::make_unique<CDungeon>(context_);
+        scene_->setSceneController(&controller);
+        EXPECT_TRUE(scene_->initialize());
+        EXPECT_EQ(scene_->getFloor(), nullptr);
+        EXPECT_EQ(context_.currentDungeon, nullptr);
+        EXPECT_EQ(controller.requestId, Fenwarrow::Scene::kSceneTitle);
+        EXPECT_EQ(replay_.getMode(), CReplayController::kModeOff) << mode;
+        services_.fontRenderer = std::make_shared<Orvex::FontLib::OxFontRenderer>(
+            context_.renderer, std::make_shared<DungeonTest::NoGlyphFont>());
+    }
+    controller.requestId = -1;
     context_.dungeonServices = nullptr;
-    EXPECT_FALSE(CDungeon(context_).initialize());
+    CDungeon withoutServices(context_);
+    withoutServices.setSceneController(&controller);
+    EXPECT_TRUE(withoutServices.initialize());
+    EXPECT_EQ(controller.requestId, Fenwarrow::Scene::kSceneTitle);
 }
 
 TEST_F(DungeonScene, PlayTimeGrowsOnlyWhileAReplayModeIsSetAndNotInTheFrameAPlaybackEnds) {
+    // A floor resumed by a stand-in that loads nothing: it stays on its loading screen.
+    services_.resume = [](Fenwarrow::Dungeon::CDungeon&) { return true; };
+    services_.settings.getDungeonSetting().resume = true;
     ASSERT_TRUE(scene_->initialize());
     auto& flags = context_.settingData.getResultSetting().flags;
 

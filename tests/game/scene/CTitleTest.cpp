@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/graphics/OxScreenEffectController.h"
+#include "engine/system/OxStringConvert.h"
 #include "game/replay/CReplayController.h"
 #include "game/replay/CReplayInfo.h"
 #include "game/scene/CTitle.h"
@@ -98,7 +99,8 @@ protected:
     void SetUp() override {
         context_.startGraphics();
         ScriptTest::openArchive(folder_, context_.game.reader,
-                                {{u"Script/Menu/DemoTitle.lua.lcd", chunk("title"), false}});
+                                {{u"Script/Menu/DemoTitle.lua.lcd", chunk("title"), false},
+                                 {u"Dungeon/DEMO10/00/00/002.lua.lcd", chunk("title"), false}});
         context_.game.provideAllModules();
         controller_ = newController();
     }
@@ -279,9 +281,10 @@ TEST_F(TitleTest, ANewGameRecordsAReplayOfTheFirstDungeon) {
     EXPECT_EQ(std::u16string(path.data()), CTitle::kFirstDungeon);
 }
 
-// A replay that cannot be read is not played: the title stays and the script hears of it. One
-// that can be read is played from its own seed and dungeon.
-TEST_F(TitleTest, AReplayIsPlayedOnlyWhenItCanBeRead) {
+// A replay that cannot be read, or whose dungeon is not there to set up, is not played: the
+// title stays and the script hears of it. One that can be read is played from its own seed and
+// dungeon.
+TEST_F(TitleTest, AReplayIsPlayedOnlyWhenItCanBeReadAndItsDungeonFound) {
     CTitle* title = startReady();
     ASSERT_NE(title, nullptr);
     answer(5);
@@ -289,17 +292,28 @@ TEST_F(TitleTest, AReplayIsPlayedOnlyWhenItCanBeRead) {
     EXPECT_FALSE(title->isLeaving());
     EXPECT_NE(context_.titleReplay.getMode(), CReplayController::kModePlayback);
 
+    std::filesystem::create_directories(folder_ / "Replay");
+    for (const char16_t* dungeon : {u"", u"Dungeon/NONE/001.lua"}) {
+        context_.titleReplay.reset();
+        context_.titleReplay.getInfo()->setDungeonScript(dungeon);
+        ASSERT_TRUE(context_.titleReplay.saveReplayFile(u"Replay/lost.lrd"));
+        setGlobal("replayName", "lost.lrd");
+        answer(5);
+        EXPECT_EQ(results().back(), 1) << Orvex::System::narrow(dungeon);
+        EXPECT_FALSE(title->isLeaving());
+        EXPECT_NE(context_.titleReplay.getMode(), CReplayController::kModePlayback);
+    }
+
     // A replay written by a recorded run.
     context_.titleReplay.reset();
     context_.titleReplay.getInfo()->setDungeonScript(u"Dungeon/DEMO10/00/00/002.lua");
     const uint32_t seed = context_.titleReplay.getInfo()->getSeed();
-    std::filesystem::create_directories(folder_ / "Replay");
     ASSERT_TRUE(context_.titleReplay.saveReplayFile(u"Replay/run.lrd"));
     context_.game.random.seed(seed + 1);
 
     setGlobal("replayName", "run.lrd");
     answer(5);
-    EXPECT_EQ(results(), (std::vector<double>{1, 0}));
+    EXPECT_EQ(results(), (std::vector<double>{1, 1, 1, 0}));
     EXPECT_TRUE(title->isLeaving());
     EXPECT_EQ(context_.titleReplay.getMode(), CReplayController::kModePlayback);
     EXPECT_EQ(context_.titleReplay.getState(), CReplayController::kStateRunning);
