@@ -195,7 +195,7 @@ void CDamageCalculator::execute(const CDamageWorld& world, bool forceHit) {
             applyCondition();
             break;
         case CDamageParam::kDanmaku:
-            applyDanmaku();
+            applyDanmaku(forceHit);
             break;
         case CDamageParam::kItemStatus:
             applyItemStatus();
@@ -344,8 +344,8 @@ void CDamageCalculator::applyBlowDamage(bool forceHit) {
     logDamage(damage);
 }
 
-void CDamageCalculator::applyDanmaku() {
-    auto damage = static_cast<int32_t>(std::floor(computeBlowDamage(false)));
+void CDamageCalculator::applyDanmaku(bool forceHit) {
+    auto damage = static_cast<int32_t>(std::floor(computeBlowDamage(forceHit)));
     if (isInvincible() || target_.getStatus().getCategory(kDanmakuProofBit)) {
         damage = 0;
     }

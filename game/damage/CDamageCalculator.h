@@ -107,7 +107,7 @@ private:
     void applyActorStatus();
     void applyFixed();
     void applyCondition();
-    void applyDanmaku();
+    void applyDanmaku(bool forceHit);
     void applyItemStatus();
     // Warding off a loss may wear the equipped amulet out into the worn-out kind.
     void wearOutAmulet();

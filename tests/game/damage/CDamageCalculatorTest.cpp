@@ -311,6 +311,16 @@ TEST_F(Damage, HitsMissesParriesAndCriticals) {
     EXPECT_EQ(lines().back(),
               u"<0:COLOR>ネズミ</COLOR>は<0:COLOR>旅人</COLOR>に<1:COLOR>10</COLOR>のダメージを与えた！");
     EXPECT_EQ(queued_, std::vector<CActor*>{player_.get()});
+    // So does a forced shot.
+    build();
+    CDamageParam& shot = CDamageCalculator::of(*player_).getParam();
+    shot.clear();
+    shot.kind = CDamageParam::kDanmaku;
+    shot.sourceType = CDamageParam::kSourceActor;
+    shot.originActor = enemy_.get();
+    context_.scripted.draws = {ScriptedRandom::kMiss};
+    EXPECT_TRUE(run(*player_, true).isHit);
+    EXPECT_FLOAT_EQ(player_->getStatus().getLife(), 90.0f);
 
     // Dodging (27) makes a roll of 80 miss; sure aim (53) does too; sure hit (33) hits anyway.
     build();
