@@ -53,7 +53,6 @@ void CHibernationCondition::heal() {
     param.originActor = &actor;
     param.actorStatus.life = kHeal;
     param.damageName = kHealName;
-    calculator.setLogMessage(true);
     calculator.execute(Damage::CDamageWorld{getContext(), getDungeon(), {}}, false);
 }
 

@@ -148,7 +148,7 @@ bool CDamageCalculator::isPlayer(const CActor* actor) const {
 }
 
 void CDamageCalculator::log(const std::u16string& line) const {
-    if (logMessage_ && world_->floor != nullptr) {
+    if (param_.logMessage && world_->floor != nullptr) {
         world_->floor->getLogManager().addLogMessage(line);
     }
 }

@@ -391,6 +391,39 @@ TEST_F(Damage, FixedDamageAndExplosions) {
     }
 }
 
+// The log lines are on in a new calculator and after every reset of its record; only a run
+// told otherwise after the reset is silent.
+TEST_F(Damage, AResetRecordWritesItsLines) {
+    const std::u16string line = u"<0:COLOR>旅人</COLOR>は<1:COLOR>7</COLOR>のダメージを受けた！";
+    struct Case {
+        const char* what;
+        bool silenceBeforeReset;
+        bool silenceAfterReset;
+        bool logged;
+    } cases[] = {
+        {"new calculator", false, false, true},
+        {"silenced, then reset", true, false, true},
+        {"reset, then silenced", false, true, false},
+    };
+    for (const Case& c : cases) {
+        build();
+        CDamageCalculator& calculator = CDamageCalculator::of(*player_);
+        if (c.silenceBeforeReset) {
+            calculator.setLogMessage(false);
+        }
+        CDamageParam& param = calculator.getParam();
+        param.clear();
+        param.kind = CDamageParam::kFixed;
+        param.fixedValue = -7.0f;
+        if (c.silenceAfterReset) {
+            calculator.setLogMessage(false);
+        }
+        calculator.execute(CDamageWorld{context_, floor_.get(), {}}, false);
+        EXPECT_FLOAT_EQ(player_->getStatus().getLife(), 93.0f) << c.what;
+        EXPECT_EQ(!lines().empty() && lines().back() == line, c.logged) << c.what;
+    }
+}
+
 TEST_F(Damage, StatusChangesAndTheWornAmulet) {
     auto change = [this](CActor& target, auto set) {
         CDamageParam& param = CDamageCalculator::of(target).getParam();
