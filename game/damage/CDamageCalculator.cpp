@@ -365,8 +365,10 @@ void CDamageCalculator::applyExplosion() {
     if (isPlayer(&target_)) {
         after = equipped(&target_, kAbilityMine) ? before * 0.5f : 1.0f;
     }
+    // The life the blast leaves is set through the status setter's clamp alone, so a player
+    // below one point is left with one.
     if (!isInvincible()) {
-        status.setLife(std::min(after, before));
+        status.setLife(after);
     }
     result_.isHit = true;
     result_.damage = before - status.getLife();

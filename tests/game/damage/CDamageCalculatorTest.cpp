@@ -377,17 +377,32 @@ TEST_F(Damage, FixedDamageAndExplosions) {
     EXPECT_FLOAT_EQ(enemy_->getStatus().getLife(), 0.0f);
     EXPECT_EQ(lines().back(), u"<0:COLOR>ネズミ</COLOR>を死に誘った。");
 
-    // An explosion leaves the player one point, or half its life with the mine ability (21).
-    for (bool mine : {false, true}) {
+    // An explosion leaves the player one point, even one that had less, or half its life with
+    // the mine ability (21); an enemy none.
+    struct Blast {
+        const char* what;
+        bool onPlayer;
+        bool mine;
+        float lifeBefore;
+        float lifeAfter;
+    } blasts[] = {
+        {"player", true, false, 100.0f, 1.0f},
+        {"player below one point", true, false, 0.5f, 1.0f},
+        {"player with the mine ability", true, true, 100.0f, 50.0f},
+        {"enemy", false, false, 100.0f, 0.0f},
+    };
+    for (const Blast& b : blasts) {
         build();
-        if (mine) {
+        if (b.mine) {
             equip(CItem::kAmulet, {21});
         }
-        CDamageParam& blast = CDamageCalculator::of(*player_).getParam();
+        CActor& target = b.onPlayer ? static_cast<CActor&>(*player_) : *enemy_;
+        target.getStatus().setLife(b.lifeBefore);
+        CDamageParam& blast = CDamageCalculator::of(target).getParam();
         blast.clear();
         blast.kind = CDamageParam::kExplosion;
-        EXPECT_FLOAT_EQ(run(*player_).damage, mine ? 50.0f : 99.0f);
-        EXPECT_FLOAT_EQ(player_->getStatus().getLife(), mine ? 50.0f : 1.0f);
+        EXPECT_FLOAT_EQ(run(target).damage, b.lifeBefore - b.lifeAfter) << b.what;
+        EXPECT_FLOAT_EQ(target.getStatus().getLife(), b.lifeAfter) << b.what;
     }
 }
 
