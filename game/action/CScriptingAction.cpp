@@ -83,22 +83,22 @@ void CScriptingAction::update() {
     }
     std::vector<CScriptValue> results;
     script_->callFunctionPath(results, {"Game", "Action", "updateAction"}, 1, {CScriptValue(context_.getFrameTime())});
+    // Lua's truth: only false and nil end the action; a number, 0 included, keeps it running. A
+    // boolean result comes back as an integer of 1 or 0.
     bool keepRunning = false;
     if (!results.empty()) {
         const CScriptValue& result = results.front();
         switch (result.getType()) {
+            case CScriptValue::kNil:
+                break;
             case CScriptValue::kBoolean:
                 keepRunning = result.asBool();
                 break;
             case CScriptValue::kInteger:
                 keepRunning = result.asInteger() != 0;
                 break;
-            case CScriptValue::kNumber:
-                keepRunning = result.asNumber() != 0.0;
-                break;
             default:
-                // A string or a pointer is a true value in Lua.
-                keepRunning = result.getType() != CScriptValue::kNil;
+                keepRunning = true;
                 break;
         }
     }

@@ -208,16 +208,21 @@ void CActor::draw(Orvex::Graphics::OxRenderQueue& queue, Orvex::Graphics::IOrvex
         return;
     }
     // The sprites stand on the cell; an actor off the floor or hidden on it shows none of them.
-    if (isVisible() && getCell() != nullptr) {
+    const bool onCell = isVisible() && getCell() != nullptr;
+    if (onCell) {
         const auto base = static_cast<uint32_t>(getDrawPriority());
         for (const auto& sprite : {getAnimation(), sprites_[kWeaponSprite], sprites_[kShieldSprite]}) {
             if (const auto* frame = shownFrame(*sprite)) {
                 queueSprite(queue, renderer, sprite, base + frame->priority, drawX_, drawY_);
             }
         }
-        if (conditions_ != nullptr) {
-            conditions_->draw(queue, renderer);
-        }
+    }
+    // What the conditions draw (a shelter, an action a condition holds) is theirs to show: only
+    // the shown flag stops it.
+    if (conditions_ != nullptr) {
+        conditions_->draw(queue, renderer);
+    }
+    if (onCell) {
         const auto& effect = sprites_[kEffectSprite];
         if (const auto* frame = shownFrame(*effect); frame != nullptr && effect->getState() == OxMADObject::kPlaying) {
             queueSprite(queue, renderer, effect, kEffectDrawPriority + frame->priority, drawX_, drawY_);

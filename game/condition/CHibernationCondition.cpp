@@ -1,6 +1,7 @@
 #include "game/condition/CHibernationCondition.h"
 
 #include "game/actor/CActor.h"
+#include "game/condition/ConditionLooks.h"
 #include "game/damage/CDamageCalculator.h"
 
 namespace Fenwarrow::Actor::Condition {
@@ -53,8 +54,8 @@ void CHibernationCondition::heal() {
     param.originActor = &actor;
     param.actorStatus.life = kHeal;
     param.damageName = kHealName;
-    calculator.setLogMessage(true);
-    calculator.execute(Damage::CDamageWorld{getContext(), getDungeon(), {}}, false);
+    // Like every other change through the calculator, a heal is followed up by the on-damage script.
+    calculator.execute(damageWorld(actor), false);
 }
 
 }  // namespace Fenwarrow::Actor::Condition

@@ -148,7 +148,7 @@ bool CDamageCalculator::isPlayer(const CActor* actor) const {
 }
 
 void CDamageCalculator::log(const std::u16string& line) const {
-    if (logMessage_ && world_->floor != nullptr) {
+    if (param_.logMessage && world_->floor != nullptr) {
         world_->floor->getLogManager().addLogMessage(line);
     }
 }
@@ -195,7 +195,7 @@ void CDamageCalculator::execute(const CDamageWorld& world, bool forceHit) {
             applyCondition();
             break;
         case CDamageParam::kDanmaku:
-            applyDanmaku();
+            applyDanmaku(forceHit);
             break;
         case CDamageParam::kItemStatus:
             applyItemStatus();
@@ -344,8 +344,8 @@ void CDamageCalculator::applyBlowDamage(bool forceHit) {
     logDamage(damage);
 }
 
-void CDamageCalculator::applyDanmaku() {
-    auto damage = static_cast<int32_t>(std::floor(computeBlowDamage(false)));
+void CDamageCalculator::applyDanmaku(bool forceHit) {
+    auto damage = static_cast<int32_t>(std::floor(computeBlowDamage(forceHit)));
     if (isInvincible() || target_.getStatus().getCategory(kDanmakuProofBit)) {
         damage = 0;
     }
@@ -365,8 +365,10 @@ void CDamageCalculator::applyExplosion() {
     if (isPlayer(&target_)) {
         after = equipped(&target_, kAbilityMine) ? before * 0.5f : 1.0f;
     }
+    // The life the blast leaves is set through the status setter's clamp alone, so a player
+    // below one point is left with one.
     if (!isInvincible()) {
-        status.setLife(std::min(after, before));
+        status.setLife(after);
     }
     result_.isHit = true;
     result_.damage = before - status.getLife();

@@ -79,8 +79,8 @@ public:
     CDamageParam& getParam() { return param_; }
     const Result& getResult() const { return result_; }
     void clearResult() { result_ = Result(); }
-    bool getLogMessage() const { return logMessage_; }
-    void setLogMessage(bool on) { logMessage_ = on; }
+    bool getLogMessage() const { return param_.logMessage; }
+    void setLogMessage(bool on) { param_.logMessage = on; }
 
     // Runs the parameter record's kind against the target; a kind outside 1..7 does nothing.
     void execute(const CDamageWorld& world, bool forceHit);
@@ -107,7 +107,7 @@ private:
     void applyActorStatus();
     void applyFixed();
     void applyCondition();
-    void applyDanmaku();
+    void applyDanmaku(bool forceHit);
     void applyItemStatus();
     // Warding off a loss may wear the equipped amulet out into the worn-out kind.
     void wearOutAmulet();
@@ -122,7 +122,6 @@ private:
 
     Actor::CActor& target_;
     CDamageParam param_;
-    bool logMessage_ = false;
     Result result_;
     const CDamageWorld* world_ = nullptr;  // only while execute runs
 };

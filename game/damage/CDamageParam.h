@@ -49,7 +49,7 @@ public:
         int32_t unidentified = 0;
     };
 
-    // Every value back to its start; the final multiplier 1.
+    // Every value back to its start; the final multiplier 1 and the log lines on.
     void clear() { *this = CDamageParam(); }
 
     int32_t kind = kNone;
@@ -64,6 +64,10 @@ public:
     int32_t danmaku[2] = {0, 0};
     ItemStatus itemStatus;
     float finalMultiplier = 1.0f;
+    // Whether the calculator writes its lines into the dungeon log. It belongs to the record so
+    // that every reset turns the lines back on: a caller that wants a silent run (debility) says
+    // so after the reset, and one that said so cannot leave the next caller silent.
+    bool logMessage = true;
 };
 
 }  // namespace Fenwarrow::Damage

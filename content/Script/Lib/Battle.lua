@@ -8,7 +8,6 @@ local SOURCE_ITEM = 2
 local ON_DAMAGE_SCRIPT = "Script/Lib/Game/Action/Action/CallOnDamageAction.lua"
 
 local function run(target, sourceType, source, name, forceHit)
-    DamageCalculate.DamageParam.setLogMessage(target, true)
     if name ~= nil then
         DamageCalculate.execute(target, sourceType, source, name, forceHit == true)
     else

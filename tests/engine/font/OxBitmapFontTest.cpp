@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/font/OxBitmapFont.h"
+#include "engine/font/OxOutlineFont.h"
 #include "engine/io/OxPackedStreamReader.h"
 #include "tests/engine/graphics/GraphicsTestDoubles.h"
 #include "tools/packer/OxArchivePacker.h"
@@ -225,6 +227,16 @@ TEST_F(BitmapFontLoad, MalformedFilesAreRefusedWithAResetFontAndAReason) {
     EXPECT_EQ(OxBitmapFontLoader::kErrFailed, font_->load(u"other"));
     EXPECT_NE(std::string::npos, loader_->getLastError().find("other.fnt: cannot be opened"));
     EXPECT_EQ(OxBitmapFontLoader::kErrNullFont, loader_->load(nullptr, u"font_00"));
+}
+
+// The outline kind is a bare polymorphic class of its own: only its table of virtual functions,
+// destroyed through its virtual destructor, and no relation to the bitmap fonts.
+TEST(OxOutlineFont, IsAnEmptyPolymorphicClassApartFromTheBitmapFonts) {
+    static_assert(std::has_virtual_destructor_v<OxOutlineFont>);
+    static_assert(sizeof(OxOutlineFont) == sizeof(void*));
+    static_assert(!std::is_base_of_v<OxFont, OxOutlineFont>);
+    const std::unique_ptr<OxOutlineFont> font = std::make_unique<OxOutlineFont>();
+    EXPECT_NE(font, nullptr);
 }
 
 }  // namespace

@@ -88,6 +88,27 @@ TEST_F(ScriptingAction, AnActionWithoutAScriptOrAnUpdateEndsAfterOneFrame) {
     }
 }
 
+// The update's result is read as Lua reads a condition: only false and nil end the action.
+TEST_F(ScriptingAction, OnlyFalseOrNilFromTheUpdateEndsTheAction) {
+    struct Case {
+        const char* result;
+        bool keepsRunning;
+    } cases[] = {
+        {"true", true}, {"0", true}, {"1", true}, {"'0'", true}, {"false", false}, {"nil", false},
+    };
+    for (const Case& c : cases) {
+        const std::u16string path = u"Script/Test/returns";
+        packScripts({{path, std::string("Game.Action = {} function Game.Action.updateAction(dt) return ") + c.result +
+                                " end"}});
+        auto action = make(path);
+        action->prepare();
+        ASSERT_NE(action->getScript(), nullptr) << c.result;
+        action->start();
+        action->update();
+        EXPECT_EQ(action->isActive(), c.keepsRunning) << c.result;
+    }
+}
+
 TEST_F(ScriptingAction, AModuleTheGameCannotMakeLeavesTheActionWithoutAState) {
     context_.game.factories.erase(ScriptModule::kDamageCalculate);
     auto action = make(u"Script/Test/count");

@@ -9,6 +9,7 @@
 #include "game/actor/CEnemy.h"
 #include "game/actor/CNonPlayer.h"
 #include "game/actor/CPlayer.h"
+#include "game/actor/IActorConditions.h"
 #include "game/actor/IPlayerControl.h"
 #include "game/dungeon/CDungeon.h"
 #include "game/dungeon/CMapCell.h"
@@ -351,6 +352,56 @@ TEST_F(Motions, DrawFollowsTheCellAndQueuesWhatIsShown) {
     enemy_.getStatus().setShown(false);
     enemy_.draw(queue, nullptr);
     EXPECT_EQ(queue.size(), 0u);
+}
+
+// A condition set that counts its draws.
+class DrawnConditions : public Fenwarrow::Actor::IActorConditions {
+public:
+    explicit DrawnConditions(int& draws) : draws_(draws) {}
+    void update(float) override {}
+    void draw(Orvex::Graphics::OxRenderQueue&, Orvex::Graphics::IOrvexRenderer*) override { ++draws_; }
+    void onEnterTurn() override {}
+    void onExitTurn() override {}
+    bool getMayAct() const override { return true; }
+    bool isCondition(int32_t) const override { return false; }
+    bool addCondition(int32_t) override { return false; }
+    bool removeCondition(int32_t) override { return true; }
+    const char16_t* getConditionName() const override { return nullptr; }
+    bool serialize(Orvex::Serialization::OxSerializer&) override { return true; }
+
+private:
+    int& draws_;
+};
+
+// The conditions draw whenever the actor is shown, even while its own sprites are hidden or it
+// stands on no cell; a hidden actor draws nothing at all.
+TEST(ConditionDraw, OnlyTheShownFlagStopsTheConditionsDrawing) {
+    int draws = 0;
+    GameTest::TestGameContext context;
+    context.makeConditions = [&draws](CActor&) { return std::make_unique<DrawnConditions>(draws); };
+    CEnemy enemy(context);
+    Fenwarrow::Dungeon::CMapCell cell;
+    struct Case {
+        const char* what;
+        bool onCell;
+        bool visible;
+        bool shown;
+        int draws;
+    } cases[] = {
+        {"on its cell", true, true, true, 1},
+        {"its sprites hidden", true, false, true, 1},
+        {"off any cell", false, true, true, 1},
+        {"not shown", true, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        draws = 0;
+        enemy.setCell(c.onCell ? &cell : nullptr);
+        enemy.setVisible(c.visible);
+        enemy.getStatus().setShown(c.shown);
+        Orvex::Graphics::OxRenderQueue queue;
+        enemy.draw(queue, nullptr);
+        EXPECT_EQ(draws, c.draws) << c.what;
+    }
 }
 
 struct RecordingControl : Fenwarrow::Actor::IPlayerControl {

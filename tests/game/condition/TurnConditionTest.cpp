@@ -1,9 +1,11 @@
 // Sleep, paralysis, hibernation, dozing and shelter: the turns they take away, how they end,
 // and what refuses them.
+#include "engine/font/OxFontRenderer.h"
 #include "game/condition/CDozingCondition.h"
 #include "game/condition/CShelteredCondition.h"
 #include "game/damage/CDamageCalculator.h"
 #include "tests/game/condition/ConditionFixture.h"
+#include "tests/game/dungeon/FloorTestDoubles.h"
 
 namespace ConditionTest {
 namespace {
@@ -78,6 +80,27 @@ TEST_F(TurnConditionTest, HibernationHealsThirtyEachTurn) {
     EXPECT_FLOAT_EQ(enemy->getStatus().getLife(), 40.0f);
     takeTurn(*enemy);
     EXPECT_FLOAT_EQ(enemy->getStatus().getLife(), 70.0f);
+}
+
+// The heal goes through the calculator, and so the floor's on-damage script follows it up as it
+// follows every change that made a hit above zero.
+TEST_F(TurnConditionTest, TheHibernationHealIsFollowedUpOnTheFloor) {
+    auto enemy = addEnemy({12, 8});
+    enemy->getStatus().setLife(10.0f);
+    ASSERT_TRUE(enemy->getConditions()->addCondition(kConditionHibernation));
+    // A floor in play with its action queue; without a dungeon script it only makes its queues.
+    DungeonTest::TestDungeonServices services(game_);
+    services.windowContext = std::make_shared<DungeonTest::SilentWindowContext>();
+    services.fontRenderer =
+        std::make_shared<Orvex::FontLib::OxFontRenderer>(nullptr, std::make_shared<DungeonTest::NoGlyphFont>());
+    Fenwarrow::Dungeon::CDungeon inPlay(services);
+    inPlay.initialize();
+    ASSERT_NE(inPlay.getActionManager(), nullptr);
+    game_.dungeon = &inPlay;
+    takeTurn(*enemy);
+    game_.dungeon = floor_.get();
+    EXPECT_FLOAT_EQ(enemy->getStatus().getLife(), 40.0f);
+    EXPECT_EQ(services.scripted, std::vector<std::u16string>{CDamageCalculator::kOnDamageScript});
 }
 
 TEST_F(TurnConditionTest, StableActorsRefuseSleepFreezeButNotHibernationOrShelter) {

@@ -311,6 +311,16 @@ TEST_F(Damage, HitsMissesParriesAndCriticals) {
     EXPECT_EQ(lines().back(),
               u"<0:COLOR>ネズミ</COLOR>は<0:COLOR>旅人</COLOR>に<1:COLOR>10</COLOR>のダメージを与えた！");
     EXPECT_EQ(queued_, std::vector<CActor*>{player_.get()});
+    // So does a forced shot.
+    build();
+    CDamageParam& shot = CDamageCalculator::of(*player_).getParam();
+    shot.clear();
+    shot.kind = CDamageParam::kDanmaku;
+    shot.sourceType = CDamageParam::kSourceActor;
+    shot.originActor = enemy_.get();
+    context_.scripted.draws = {ScriptedRandom::kMiss};
+    EXPECT_TRUE(run(*player_, true).isHit);
+    EXPECT_FLOAT_EQ(player_->getStatus().getLife(), 90.0f);
 
     // Dodging (27) makes a roll of 80 miss; sure aim (53) does too; sure hit (33) hits anyway.
     build();
@@ -367,17 +377,65 @@ TEST_F(Damage, FixedDamageAndExplosions) {
     EXPECT_FLOAT_EQ(enemy_->getStatus().getLife(), 0.0f);
     EXPECT_EQ(lines().back(), u"<0:COLOR>ネズミ</COLOR>を死に誘った。");
 
-    // An explosion leaves the player one point, or half its life with the mine ability (21).
-    for (bool mine : {false, true}) {
+    // An explosion leaves the player one point, even one that had less, or half its life with
+    // the mine ability (21); an enemy none.
+    struct Blast {
+        const char* what;
+        bool onPlayer;
+        bool mine;
+        float lifeBefore;
+        float lifeAfter;
+    } blasts[] = {
+        {"player", true, false, 100.0f, 1.0f},
+        {"player below one point", true, false, 0.5f, 1.0f},
+        {"player with the mine ability", true, true, 100.0f, 50.0f},
+        {"enemy", false, false, 100.0f, 0.0f},
+    };
+    for (const Blast& b : blasts) {
         build();
-        if (mine) {
+        if (b.mine) {
             equip(CItem::kAmulet, {21});
         }
-        CDamageParam& blast = CDamageCalculator::of(*player_).getParam();
+        CActor& target = b.onPlayer ? static_cast<CActor&>(*player_) : *enemy_;
+        target.getStatus().setLife(b.lifeBefore);
+        CDamageParam& blast = CDamageCalculator::of(target).getParam();
         blast.clear();
         blast.kind = CDamageParam::kExplosion;
-        EXPECT_FLOAT_EQ(run(*player_).damage, mine ? 50.0f : 99.0f);
-        EXPECT_FLOAT_EQ(player_->getStatus().getLife(), mine ? 50.0f : 1.0f);
+        EXPECT_FLOAT_EQ(run(target).damage, b.lifeBefore - b.lifeAfter) << b.what;
+        EXPECT_FLOAT_EQ(target.getStatus().getLife(), b.lifeAfter) << b.what;
+    }
+}
+
+// The log lines are on in a new calculator and after every reset of its record; only a run
+// told otherwise after the reset is silent.
+TEST_F(Damage, AResetRecordWritesItsLines) {
+    const std::u16string line = u"<0:COLOR>旅人</COLOR>は<1:COLOR>7</COLOR>のダメージを受けた！";
+    struct Case {
+        const char* what;
+        bool silenceBeforeReset;
+        bool silenceAfterReset;
+        bool logged;
+    } cases[] = {
+        {"new calculator", false, false, true},
+        {"silenced, then reset", true, false, true},
+        {"reset, then silenced", false, true, false},
+    };
+    for (const Case& c : cases) {
+        build();
+        CDamageCalculator& calculator = CDamageCalculator::of(*player_);
+        if (c.silenceBeforeReset) {
+            calculator.setLogMessage(false);
+        }
+        CDamageParam& param = calculator.getParam();
+        param.clear();
+        param.kind = CDamageParam::kFixed;
+        param.fixedValue = -7.0f;
+        if (c.silenceAfterReset) {
+            calculator.setLogMessage(false);
+        }
+        calculator.execute(CDamageWorld{context_, floor_.get(), {}}, false);
+        EXPECT_FLOAT_EQ(player_->getStatus().getLife(), 93.0f) << c.what;
+        EXPECT_EQ(!lines().empty() && lines().back() == line, c.logged) << c.what;
     }
 }
 
