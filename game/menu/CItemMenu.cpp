@@ -611,8 +611,8 @@ std::pair<std::u16string, bool> CItemMenu::buildCompareText(const Item::CItem& i
 }
 
 std::u16string CItemMenu::buildDescription(const Item::CItem& item) {
-    // A heading shows only over something to list: races have no names of their own, so their
-    // bonuses are never listed, and most items carry no ability at all.
+    // Both headings are always written, so every description has the same layout. Items carry
+    // no race-specific bonuses of their own, so nothing is listed under the first.
     std::u16string abilities;
     const Item::CItemStatus& status = item.getStatus();
     for (uint32_t slot = 0; slot < status.getSlotCount(); ++slot) {
@@ -624,10 +624,7 @@ std::u16string CItemMenu::buildDescription(const Item::CItem& item) {
             abilities += std::u16string(name) + u"\n";
         }
     }
-    std::u16string text = item.getAboutText();
-    if (!abilities.empty()) {
-        text += u"\n\n能力：\n" + abilities;
-    }
+    const std::u16string text = item.getAboutText() + u"\n\n種族特効：\n" + u"\n\n能力：\n" + abilities;
     return wrapLines(text, kDescriptionLineLength);
 }
 
