@@ -493,11 +493,13 @@ void CItemMenu::equip(const std::shared_ptr<Item::CItem>& item) {
     }
     IGameContext& game = getOwner().getContext().getGameContext();
     if (!item->getAttachScriptFileName().empty()) {
+        // The script runs once, here. Besides the modules that tell the equipping, the host has
+        // the actor and sprite modules: the look was cleared above, and without them nothing
+        // would draw it again before the next floor.
         CScriptController script(game);
         if (script.loadScript(item->getAttachScriptFileName(), kAttachScriptMemory)) {
-            // The menu's host has no Actor or sprite module; the script dresses what it can.
-            for (ScriptModule module :
-                 {ScriptModule::kGame, ScriptModule::kDungeon, ScriptModule::kAudio, ScriptModule::kItem}) {
+            for (ScriptModule module : {ScriptModule::kGame, ScriptModule::kDungeon, ScriptModule::kAudio,
+                                        ScriptModule::kItem, ScriptModule::kActor, ScriptModule::kMossbellLib}) {
                 if (std::shared_ptr<IScriptCommand> command = game.createScriptModule(module)) {
                     script.attachCommand(std::move(command));
                 }
@@ -511,10 +513,6 @@ void CItemMenu::equip(const std::shared_ptr<Item::CItem>& item) {
                     {CScriptValue(static_cast<void*>(player)), CScriptValue(static_cast<void*>(item.get()))});
             }
         }
-        // The menu's host has no sprite module, and the look was cleared above: the actor's own
-        // attach host, the one that dresses the player on every floor, draws it again, or the
-        // weapon would stay unseen until the next floor.
-        player->attachItem(item.get(), true);
     }
     pushTimerAction();
     endPlayerTurn();

@@ -19,14 +19,16 @@ using Fenwarrow::Item::CItem;
 using Fenwarrow::SceneLayer::CItemMenu;
 using Labels = std::vector<std::u16string>;
 
-// What the attach script of an equipped item was handed, and how many of its runs had the
-// sprite module to dress the player with.
+// What the attach script of an equipped item was handed, how often it ran, and how many of its
+// runs had the sprite module to dress the player with.
 void* g_attachedPlayer = nullptr;
 void* g_attachedItem = nullptr;
+int g_attachRuns = 0;
 int g_dressings = 0;
 int noteAttach(lua_State* L) {
     g_attachedPlayer = lua_touserdata(L, 1);
     g_attachedItem = lua_touserdata(L, 2);
+    ++g_attachRuns;
     g_dressings += lua_toboolean(L, 3);
     return 0;
 }
@@ -36,7 +38,7 @@ protected:
     void SetUp() override {
         MenuFixture::SetUp();
         g_attachedPlayer = g_attachedItem = nullptr;
-        g_dressings = 0;
+        g_attachRuns = g_dressings = 0;
         // In the player's turn, which the entries that act end.
         player_->setTurnState(1);
         context_.game.factories[Fenwarrow::ScriptModule::kGame] = [] {
@@ -213,7 +215,8 @@ TEST_F(ItemMenuTest, EquippingRunsTheAttachScriptWaitsAndEndsTheTurn) {
     EXPECT_EQ(player_->getEquippedWeaponItem(), sword);
     EXPECT_EQ(g_attachedPlayer, player_.get());
     EXPECT_EQ(g_attachedItem, sword.get());
-    // The menu's own host cannot draw; the actor's attach host dresses the player once.
+    // One run, which has the sprite module to dress the player with.
+    EXPECT_EQ(g_attachRuns, 1);
     EXPECT_EQ(g_dressings, 1);
     EXPECT_EQ(player_->getTurnState(), 0);
     EXPECT_TRUE(manager_->isBusy()) << "the half-second wait";
