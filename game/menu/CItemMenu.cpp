@@ -533,6 +533,7 @@ void CItemMenu::exchange(const std::shared_ptr<Item::CItem>& item) {
         return;
     }
     floor->toPlayerItem(feet.get());
+    playSystemSE(Action::CTakeItemAction::kPickUpSound);  // heard as any pick-up is
     dropItem(item, "doPutItem");
 }
 

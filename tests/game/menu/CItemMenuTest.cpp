@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "game/action/CTakeItemAction.h"
 #include "game/item/CUnidentifiedItemInfo.h"
 #include "game/layer/CSceneLayerManager.h"
 #include "game/menu/CItemMenu.h"
@@ -297,6 +298,10 @@ TEST_F(ItemMenuTest, PuttingDownAnItemFromAPotTakesItOutFirst) {
 TEST_F(ItemMenuTest, ExchangingTakesUpTheItemAtTheFeetThenPutsTheChosenOneDown) {
     auto herb = carry(CItem::kDrug, u"草");
     auto tag = dropAt(kPlayerPoint, CItem::kTag, u"札");
+    const auto pickUpSounds = [this] {
+        return std::count(context_.sounds.begin(), context_.sounds.end(),
+                          Fenwarrow::Action::CTakeItemAction::kPickUpSound);
+    };
     player_->getStatus().setStabilityState(6, true);  // nothing can be lifted
     openInventory();
     press(kDecide);
@@ -304,12 +309,14 @@ TEST_F(ItemMenuTest, ExchangingTakesUpTheItemAtTheFeetThenPutsTheChosenOneDown) 
     EXPECT_EQ(floor_->getLogManager().getHistory().back(), u"札【0】は重くて拾う事が出来ない。");
     EXPECT_EQ(playerGlobal("commands"), "");
     EXPECT_EQ(tag->getCell(), player_->getCell());
+    EXPECT_EQ(pickUpSounds(), 0);
 
     player_->getStatus().setStabilityState(6, false);
     openInventory();
     press(kDecide);
     act(*inventory(), u"交換");
     EXPECT_EQ(player_->findItem(tag.get()), 1) << "taken up";
+    EXPECT_EQ(pickUpSounds(), 1) << "heard as any pick-up is";
     EXPECT_EQ(tag->getCell(), nullptr);
     EXPECT_EQ(playerGlobal("commands"), "doPutItem(1);");
     EXPECT_EQ(playerPointer("arg1"), herb.get());
