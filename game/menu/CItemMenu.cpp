@@ -493,11 +493,13 @@ void CItemMenu::equip(const std::shared_ptr<Item::CItem>& item) {
     }
     IGameContext& game = getOwner().getContext().getGameContext();
     if (!item->getAttachScriptFileName().empty()) {
+        // The script runs once, here. Besides the modules that tell the equipping, the host has
+        // the actor and sprite modules: the look was cleared above, and without them nothing
+        // would draw it again before the next floor.
         CScriptController script(game);
         if (script.loadScript(item->getAttachScriptFileName(), kAttachScriptMemory)) {
-            // The menu's host has no Actor or sprite module; the script dresses what it can.
-            for (ScriptModule module :
-                 {ScriptModule::kGame, ScriptModule::kDungeon, ScriptModule::kAudio, ScriptModule::kItem}) {
+            for (ScriptModule module : {ScriptModule::kGame, ScriptModule::kDungeon, ScriptModule::kAudio,
+                                        ScriptModule::kItem, ScriptModule::kActor, ScriptModule::kMossbellLib}) {
                 if (std::shared_ptr<IScriptCommand> command = game.createScriptModule(module)) {
                     script.attachCommand(std::move(command));
                 }
@@ -511,10 +513,6 @@ void CItemMenu::equip(const std::shared_ptr<Item::CItem>& item) {
                     {CScriptValue(static_cast<void*>(player)), CScriptValue(static_cast<void*>(item.get()))});
             }
         }
-        // The menu's host has no sprite module, and the look was cleared above: the actor's own
-        // attach host, the one that dresses the player on every floor, draws it again, or the
-        // weapon would stay unseen until the next floor.
-        player->attachItem(item.get(), true);
     }
     pushTimerAction();
     endPlayerTurn();
@@ -535,6 +533,7 @@ void CItemMenu::exchange(const std::shared_ptr<Item::CItem>& item) {
         return;
     }
     floor->toPlayerItem(feet.get());
+    playSystemSE(Action::CTakeItemAction::kPickUpSound);  // heard as any pick-up is
     dropItem(item, "doPutItem");
 }
 
@@ -611,8 +610,8 @@ std::pair<std::u16string, bool> CItemMenu::buildCompareText(const Item::CItem& i
 }
 
 std::u16string CItemMenu::buildDescription(const Item::CItem& item) {
-    // A heading shows only over something to list: races have no names of their own, so their
-    // bonuses are never listed, and most items carry no ability at all.
+    // Both headings are always written, so every description has the same layout. Items carry
+    // no race-specific bonuses of their own, so nothing is listed under the first.
     std::u16string abilities;
     const Item::CItemStatus& status = item.getStatus();
     for (uint32_t slot = 0; slot < status.getSlotCount(); ++slot) {
@@ -624,10 +623,7 @@ std::u16string CItemMenu::buildDescription(const Item::CItem& item) {
             abilities += std::u16string(name) + u"\n";
         }
     }
-    std::u16string text = item.getAboutText();
-    if (!abilities.empty()) {
-        text += u"\n\n能力：\n" + abilities;
-    }
+    const std::u16string text = item.getAboutText() + u"\n\n種族特効：\n" + u"\n\n能力：\n" + abilities;
     return wrapLines(text, kDescriptionLineLength);
 }
 

@@ -44,11 +44,8 @@ void CLogMenu::rebuild() {
     const int32_t count = lines != nullptr ? static_cast<int32_t>(lines->size()) : 0;
     const std::shared_ptr<CGeneralWindow>& window = getWindow();
     if (count == 0) {
-        // A floor without lines shows an empty page, never the lines of an earlier floor.
+        // Nothing to page through: the window keeps whatever it showed last.
         scrollLine_ = 0;
-        if (window) {
-            window->text.clear();
-        }
         return;
     }
     // The first full page (lines 0 to 9) is as far up as the page goes; the newest line as

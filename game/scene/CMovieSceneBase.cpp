@@ -15,6 +15,7 @@ bool CMovieSceneBase::finalize() {
 bool CMovieSceneBase::openMovie(const std::u16string& path, int32_t x, int32_t y, int32_t width, int32_t height) {
     auto audio = context_.getAudioDevice();
     auto engine = audio ? audio->getEngine() : nullptr;
+    stopAsked_ = false;
     player_ = std::make_unique<Theora::TheoraPlayer>(context_.getGraphics()->getDevice(), engine.get());
     return player_->open(path, context_.getMovieReader(), x, y, width, height);
 }
@@ -24,6 +25,13 @@ void CMovieSceneBase::closePlayer() {
         player_->stop();
         player_->close();
         player_.reset();
+    }
+}
+
+void CMovieSceneBase::stopPlayer() {
+    if (player_) {
+        player_->stop();
+        stopAsked_ = true;
     }
 }
 

@@ -25,7 +25,11 @@ protected:
     // Queues the movie's drawing at the "BackGround" layer; `onlyWhilePlaying` skips a movie
     // that has ended.
     void queueDraw(bool onlyWhilePlaying);
-    bool isPlayerRunning() const { return player_ != nullptr && player_->isPlaying(); }
+    // A player asked to stop counts as stopped at once: its threads clear the running flag only
+    // some time later, and the scene must not wait frames for that.
+    bool isPlayerRunning() const { return player_ != nullptr && !stopAsked_ && player_->isPlaying(); }
+    // Asks the player's threads to end (nothing when there is no player).
+    void stopPlayer();
     // Both skip keys (10 and 11) held in this frame.
     bool isSkipChordDown();
 
@@ -33,6 +37,9 @@ protected:
 
     std::unique_ptr<Theora::TheoraPlayer> player_;
     int32_t nextScene_ = 0;
+
+private:
+    bool stopAsked_ = false;
 };
 
 }  // namespace Fenwarrow::Scene

@@ -165,8 +165,8 @@ TEST_F(ContentArchiveTest, PlayerSetupStaysOffFloorAndGameData) {
                     "assert(ended == 2, 'each command ends the turn')\n"));
 }
 
-// Equipping is told once, by the item menu's host, the only one with the floor; the hosts that
-// dress the player again on every floor and after a load draw the look and tell nothing.
+// Equipping is told once, by the item menu's host, the only one with the floor; every host draws
+// the look, and the hosts that dress the player again on every floor and after a load tell nothing.
 TEST_F(ContentArchiveTest, EquippingIsToldOnlyWhereTheFloorIsAtHand) {
     lua_State* attach = loadChunk("Script/Item/Action/Attach.lua.lcd", false);
     ASSERT_NE(attach, nullptr);
@@ -175,15 +175,17 @@ TEST_F(ContentArchiveTest, EquippingIsToldOnlyWhereTheFloorIsAtHand) {
     ASSERT_TRUE(
         run(attach,
             "logged = {}\n"
+            "local drawn = 0\n"
             "Item = { getDisplayName = function() return '銅の剣' end, getItemType = function() return 2 end }\n"
+            "Actor = { getWeaponAnimation = function() return {} end }\n"
+            "MossbellLib = setmetatable({}, { __index = function() return function() drawn = drawn + 1 end end })\n"
             "Dungeon = { addLogMessage = function(text) logged[#logged + 1] = text end }\n"
             "attach({}, {})\n"
             "assert(#logged == 1 and logged[1] == '<0:COLOR>旅人</COLOR>は銅の剣を装備した。',\n"
             "  'the menu tells the equipping: ' .. tostring(logged[1]))\n"
+            "assert(drawn > 0, 'the menu draws the look')\n"
             "Dungeon = nil\n"
-            "local drawn = 0\n"
-            "Actor = { getWeaponAnimation = function() return {} end }\n"
-            "MossbellLib = setmetatable({}, { __index = function() return function() drawn = drawn + 1 end end })\n"
+            "drawn = 0\n"
             "attach({}, {})\n"
             "assert(#logged == 1, 'dressing the player again tells nothing')\n"
             "assert(drawn > 0, 'dressing the player draws the look')\n"));

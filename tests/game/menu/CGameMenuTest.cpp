@@ -159,6 +159,22 @@ TEST_F(GameMenuTest, AShortHistoryShowsEveryLineWhateverTheScrollKeys) {
     }
 }
 
+TEST_F(GameMenuTest, AnEmptyHistoryLeavesTheWindowTextAsItWas) {
+    addLines(*floor_, 4);
+    ASSERT_TRUE(menu_->openRoot());
+    pressAll({kDown, kDown, kDecide, kDecide});
+    press(kCancel);
+    floor_->getLogManager().reset();  // a new floor starts with no lines
+    ASSERT_TRUE(menu_->openRoot());
+    pressAll({kDown, kDown, kDecide, kDecide});
+    auto* log = static_cast<Fenwarrow::SceneLayer::CLogMenu*>(menu(u"LogMenu"));
+    ASSERT_EQ(menu_->getCurrent(), log);
+    EXPECT_EQ(log->getWindow()->text, page(0, 3));
+    EXPECT_EQ(log->getScrollLine(), 0);
+    press(kUp);
+    EXPECT_EQ(log->getWindow()->text, page(0, 3));
+}
+
 TEST_F(GameMenuTest, GivingUpAsksFirstThenLeavesForTheResultWithNoMenuOpen) {
     floor_->getServices().getSettingDataManager()->getResultSetting().flags.fill(0);
     auto* reserve = static_cast<Fenwarrow::SceneLayer::CReserveMenu*>(menu(u"ReserveMenu"));

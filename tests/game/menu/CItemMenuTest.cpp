@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "game/action/CTakeItemAction.h"
 #include "game/item/CUnidentifiedItemInfo.h"
 #include "game/layer/CSceneLayerManager.h"
 #include "game/menu/CItemMenu.h"
@@ -19,14 +20,16 @@ using Fenwarrow::Item::CItem;
 using Fenwarrow::SceneLayer::CItemMenu;
 using Labels = std::vector<std::u16string>;
 
-// What the attach script of an equipped item was handed, and how many of its runs had the
-// sprite module to dress the player with.
+// What the attach script of an equipped item was handed, how often it ran, and how many of its
+// runs had the sprite module to dress the player with.
 void* g_attachedPlayer = nullptr;
 void* g_attachedItem = nullptr;
+int g_attachRuns = 0;
 int g_dressings = 0;
 int noteAttach(lua_State* L) {
     g_attachedPlayer = lua_touserdata(L, 1);
     g_attachedItem = lua_touserdata(L, 2);
+    ++g_attachRuns;
     g_dressings += lua_toboolean(L, 3);
     return 0;
 }
@@ -36,7 +39,7 @@ protected:
     void SetUp() override {
         MenuFixture::SetUp();
         g_attachedPlayer = g_attachedItem = nullptr;
-        g_dressings = 0;
+        g_attachRuns = g_dressings = 0;
         // In the player's turn, which the entries that act end.
         player_->setTurnState(1);
         context_.game.factories[Fenwarrow::ScriptModule::kGame] = [] {
@@ -213,7 +216,8 @@ TEST_F(ItemMenuTest, EquippingRunsTheAttachScriptWaitsAndEndsTheTurn) {
     EXPECT_EQ(player_->getEquippedWeaponItem(), sword);
     EXPECT_EQ(g_attachedPlayer, player_.get());
     EXPECT_EQ(g_attachedItem, sword.get());
-    // The menu's own host cannot draw; the actor's attach host dresses the player once.
+    // One run, which has the sprite module to dress the player with.
+    EXPECT_EQ(g_attachRuns, 1);
     EXPECT_EQ(g_dressings, 1);
     EXPECT_EQ(player_->getTurnState(), 0);
     EXPECT_TRUE(manager_->isBusy()) << "the half-second wait";
@@ -294,6 +298,10 @@ TEST_F(ItemMenuTest, PuttingDownAnItemFromAPotTakesItOutFirst) {
 TEST_F(ItemMenuTest, ExchangingTakesUpTheItemAtTheFeetThenPutsTheChosenOneDown) {
     auto herb = carry(CItem::kDrug, u"草");
     auto tag = dropAt(kPlayerPoint, CItem::kTag, u"札");
+    const auto pickUpSounds = [this] {
+        return std::count(context_.sounds.begin(), context_.sounds.end(),
+                          Fenwarrow::Action::CTakeItemAction::kPickUpSound);
+    };
     player_->getStatus().setStabilityState(6, true);  // nothing can be lifted
     openInventory();
     press(kDecide);
@@ -301,12 +309,14 @@ TEST_F(ItemMenuTest, ExchangingTakesUpTheItemAtTheFeetThenPutsTheChosenOneDown) 
     EXPECT_EQ(floor_->getLogManager().getHistory().back(), u"札【0】は重くて拾う事が出来ない。");
     EXPECT_EQ(playerGlobal("commands"), "");
     EXPECT_EQ(tag->getCell(), player_->getCell());
+    EXPECT_EQ(pickUpSounds(), 0);
 
     player_->getStatus().setStabilityState(6, false);
     openInventory();
     press(kDecide);
     act(*inventory(), u"交換");
     EXPECT_EQ(player_->findItem(tag.get()), 1) << "taken up";
+    EXPECT_EQ(pickUpSounds(), 1) << "heard as any pick-up is";
     EXPECT_EQ(tag->getCell(), nullptr);
     EXPECT_EQ(playerGlobal("commands"), "doPutItem(1);");
     EXPECT_EQ(playerPointer("arg1"), herb.get());
@@ -324,16 +334,16 @@ TEST_F(ItemMenuTest, TheDescriptionShowsStrengthAboutTextAndAbilitiesUntilDismis
     ASSERT_TRUE(inventory()->isInfoShown());
     EXPECT_FALSE(inventory()->isActionShown());
     EXPECT_EQ(inventory()->getInfoWindow()->title, u"剣＋7 攻7");
-    EXPECT_EQ(inventory()->getInfoWindow()->text, u"よく切れる剣。\n\n能力：\n怪力\n");
+    EXPECT_EQ(inventory()->getInfoWindow()->text, u"よく切れる剣。\n\n種族特効：\n\n\n能力：\n怪力\n");
     press(kCancel);
     EXPECT_FALSE(inventory()->isInfoShown());
     EXPECT_EQ(menu_->getCurrent(), inventory()) << "back at the list";
 
-    // Without an ability there is no heading to show.
+    // Without an ability both headings are still written, with nothing under them.
     sword->getStatus().setSlotAbility(1, 0);
     press(kDecide);
     act(*inventory(), u"説明");
-    EXPECT_EQ(inventory()->getInfoWindow()->text, u"よく切れる剣。");
+    EXPECT_EQ(inventory()->getInfoWindow()->text, u"よく切れる剣。\n\n種族特効：\n\n\n能力：\n");
 }
 
 TEST_F(ItemMenuTest, ACardThatNeedsATargetAsksForOneAndPassesBoth) {

@@ -20,6 +20,8 @@
 #include "game/scene/CDungeonScene.h"
 #include "game/scene/CSceneFactory.h"
 #include "game/scene/SceneNumbers.h"
+#include "platform/gpu/GpuDevice.h"
+#include "platform/gpu/GpuSurface.h"
 #include "tests/game/dungeon/DungeonTestServices.h"
 #include "tests/game/dungeon/FloorTestDoubles.h"
 #include "tests/game/replay/ReplayTestSupport.h"
@@ -161,6 +163,44 @@ TEST_F(DungeonScene, PlayTimeGrowsOnlyWhileAReplayModeIsSetAndNotInTheFrameAPlay
     EXPECT_EQ(replay_.getMode(), CReplayController::kModeOff);
     EXPECT_EQ(flags[Fenwarrow::kResultGaveUp], 1);
     EXPECT_EQ(scene_->getFloor()->getRequestedScene(), Fenwarrow::Scene::kSceneResult);
+}
+
+// The replay clock on the full 800 x 600 screen: on the bottom line, at its right, and whole:
+// its last digit ends before the screen's right edge.
+TEST(DungeonSceneOverlayPicture, TheReplayClockIsDrawnWholeAtTheRightOfTheBottomLine) {
+    SceneTest::SceneTestContext context;
+    context.startGraphics(800, 600);
+    ReplayTestGame replayGame;
+    CReplayController replay{replayGame};
+    context.replay = &replay;
+    replay.setMode(CReplayController::kModeRecording);
+    replayGame.playTime = 3725.0f;
+    replay.update();
+    ASSERT_NE(replay.getCurrentFrame(), nullptr);
+
+    CDungeon scene(context);
+    scene.createDeviceResources();
+    ASSERT_TRUE(scene.hasOverlayFont());
+    ASSERT_TRUE(scene.draw());
+    context.queue.sort();
+    context.queue.draw();
+
+    Platform::Gpu::GpuSurface* target = nullptr;
+    ASSERT_EQ(Platform::Gpu::kOk, context.graphics->getDevice()->getRenderTarget(0, &target));
+    int32_t leftmost = 800;
+    int32_t rightmost = -1;
+    for (uint32_t y = 580; y < 600; ++y) {
+        const uint32_t* row = target->image()->row(y);
+        for (int32_t x = 400; x < 800; ++x) {
+            if ((row[x] & 0x00FFFFFFu) != 0) {
+                leftmost = std::min(leftmost, x);
+                rightmost = std::max(rightmost, x);
+            }
+        }
+    }
+    target->release();
+    EXPECT_GE(leftmost, 700) << "the clock is drawn at the right";
+    EXPECT_LT(rightmost, 799) << "and ends before the screen's edge";
 }
 
 TEST(DungeonSceneOverlay, ClockAndRecordingTimeTexts) {

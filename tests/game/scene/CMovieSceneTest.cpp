@@ -2,9 +2,7 @@
 // without its movie, and what the skip chord does.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "game/scene/CLogo.h"
 #include "game/scene/CPlayDemo.h"
@@ -86,11 +84,9 @@ TEST_F(SceneTest, PromotionLeavesForThePlayDemoOnTheSkipChord) {
     addMovie(u"Movie/Promotion.ogv");
     EXPECT_TRUE(pushAndUpdate(kScenePromotion));
     context_.pressSkipChord(true);
-    // The player stops on its own thread: the change follows once it has.
-    for (int frame = 0; frame < 500 && controller_->requestKind == Orvex::SceneController::kRequestNone; ++frame) {
-        ASSERT_TRUE(controller_->update());
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    // The stop is asked and the change made in the same update, without waiting for the
+    // player's threads to clear the running flag.
+    EXPECT_TRUE(controller_->update());
     expectChangeTo(kScenePlayDemo);
 }
 

@@ -33,13 +33,13 @@ public:
         }
     }
 
-    // Starts the graphics library on a small software device.
-    void startGraphics() {
+    // Starts the graphics library on a software device, small unless a size is given.
+    void startGraphics(uint32_t width = 160, uint32_t height = 120) {
         graphics = OXCreateGraphics(Orvex::Graphics::kOxGraphicsVersion);
         ASSERT_NE(nullptr, graphics);
         Orvex::Graphics::OxGraphicsParameters parameters;
-        parameters.width = 160;
-        parameters.height = 120;
+        parameters.width = width;
+        parameters.height = height;
         ASSERT_EQ(Orvex::Graphics::kOxOk, graphics->initialize(0, &parameters));
         ASSERT_EQ(Orvex::Graphics::kOxOk, graphics->createRenderer(&renderer));
     }

@@ -1,7 +1,7 @@
--- Equipping a weapon, shield or amulet. Three hosts run this with different modules: the item
--- menu's, when the player equips the item (Dungeon but neither Actor nor MossbellLib), and two
--- that dress the player again on every floor and after a load. So the equipping is told only
--- where the floor is at hand, and the look drawn only where the sprites are.
+-- Equipping a weapon, shield or amulet. Three hosts run this, each once: the item menu's, when
+-- the player equips the item, and two that dress the player again on every floor and after a
+-- load. Every one has Actor and MossbellLib to draw the look; only the menu's has Dungeon, so the
+-- equipping is told only where the floor is at hand.
 local Common = Lua.require("Script.Lib.Common")
 
 -- The body's motions (Script.Lib.ActorLook).
@@ -11,9 +11,6 @@ function attach(player, item)
     if Dungeon then
         Dungeon.addLogMessage(string.format("<0:COLOR>%s</COLOR>は%sを装備した。", Common.PLAYER_NAME,
             Item.getDisplayName(item, true)))
-    end
-    if not (Actor and MossbellLib) then
-        return
     end
     local kind = Item.getItemType(item)
     local sprite = nil
