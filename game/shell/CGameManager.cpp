@@ -84,9 +84,9 @@ CGameManager::CGameManager() : dungeonServices_(std::make_unique<CDungeonService
     frameTimer_.setFrameRate(kFramesPerSecond);
 }
 
-CGameManager::~CGameManager() { releaseServices(); }
+CGameManager::~CGameManager() { releaseServices(false); }
 
-void CGameManager::releaseServices() {
+void CGameManager::releaseServices(bool announce) {
     // Users before what they use: the replay reads the game data, the stored items came from the
     // item factory, the sound effects and common data hold audio sources and textures, and every
     // graphics object goes before the renderer and the graphics object that made it.
@@ -100,15 +100,25 @@ void CGameManager::releaseServices() {
     settingData_.reset();
     commonData_.reset();
     virtualKeys_.clear();
+    if (announce) {
+        debugOutput(u"デバッガー終了.\n");
+        debugOutput(u"resets.\n");
+    }
     font_.reset();
     fontLoader_.reset();
     screenEffects_.reset();
     renderQueue_.reset();
+    if (announce) {
+        debugOutput(u"m_pRenderer->shutdown().\n");
+    }
     if (renderer_ != nullptr) {
         if (renderer_->shutdown() < 0) {
             debugOutput(u"Renderer shutdown failed.\n");
         }
         renderer_.reset();
+    }
+    if (announce) {
+        debugOutput(u"m_pGraphics->terminate.\n");
     }
     if (graphics_ != nullptr) {
         graphics_->terminate();
@@ -263,8 +273,7 @@ void CGameManager::terminate() {
     if (auto device = Orvex::AudioSystem::OxAudioSystem::instance()->getDevice()) {
         device->stopAll();
     }
-    debugOutput(u"m_pRenderer->shutdown().\n");
-    releaseServices();
+    releaseServices(true);
     debugOutput(u"OxAudioSystem::terminate().\n");
     Orvex::AudioSystem::OxAudioSystem::instance()->terminate();
     debugOutput(u"ms_pInstance.release().\n");

@@ -146,7 +146,9 @@ private:
     ~CGameManager() override;
 
     // Releases every service in the one teardown order; the destructor and terminate share it.
-    void releaseServices();
+    // Only terminate announces its steps on the debug output: the destructor, which terminate's
+    // own release runs, finds nothing left and must not write them a second time.
+    void releaseServices(bool announce);
     bool openArchives();
     bool createGraphics();
     std::shared_ptr<IScriptCommand> createGeneralWindowModule();
