@@ -333,7 +333,8 @@ std::shared_ptr<IScriptCommand> CGameManager::createScriptModule(ScriptModule mo
         case ScriptModule::kDungeon:
             return std::make_shared<ScriptCommand::CDungeonCommand>([this] { return getCurrentDungeon(); });
         default:
-            // The Event module this program does not have yet.
+            // The Event module (CEventCommand) exists, but no host of the game attaches it, so
+            // the manager makes none: it is reached from its own tests only.
             return nullptr;
     }
 }
