@@ -161,10 +161,14 @@ int toCellObject(lua_State* L) {
     return 1;
 }
 
+// Scripts use this to reach Actor functions from a cell object they hold; whatever kind the object
+// is, they get back the handle they gave, and nil for an object the floor does not know.
 int toActor(lua_State* L) {
-    CCellObject* object = cellObjectArg(L, 1);
-    pushObject(L, object != nullptr && object->getCellObjectType() == CCellObject::kActor ? static_cast<CActor*>(object)
-                                                                                          : nullptr);
+    if (cellObjectArg(L, 1) != nullptr) {
+        lua_pushvalue(L, 1);
+    } else {
+        lua_pushnil(L);
+    }
     return 1;
 }
 

@@ -48,6 +48,12 @@ function foreign(bogus)
          select("#", Dungeon.CellObject.getDrawPosition(bogus)), #Dungeon.getActorList()
 end
 
+function conversions(item)
+  local player = Dungeon.getPlayer()
+  return Dungeon.toActorFromCellObject(item) == item, Dungeon.toActorFromCellObject(player) == player,
+         Dungeon.toCellObjectFromActor(player) == player
+end
+
 function digging()
   local a = select("#", Dungeon.dig(3, 3, false))       -- a Floor cell: no result
   local b = Dungeon.dig(0, 0, false, false)             -- a wall, only tested
@@ -200,6 +206,13 @@ TEST_F(DungeonModule, PointersThatNameNoObjectOfTheFloorNameNothing) {
     EXPECT_EQ(valueOf(results[2]), 0);
     EXPECT_EQ(valueOf(results[3]), 1) << "the player is still in the turn order";
     EXPECT_EQ(player_->getCell(), floor_.getMap().getCell({2, 2}));
+}
+
+// An actor is a cell object, and the way back gives the script the object it gave, whatever its
+// kind: an item on the floor comes back as itself.
+TEST_F(DungeonModule, ConversionsBetweenActorsAndCellObjectsGiveBackTheSameObject) {
+    EXPECT_EQ(numbers("conversions", 3, {CScriptValue(static_cast<void*>(plain_.get()))}),
+              (std::vector<double>{1, 1, 1}));
 }
 
 TEST_F(DungeonModule, DiggingChangesOnlyWallsAndBurstsPassOverMarkedItems) {
