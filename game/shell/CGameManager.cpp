@@ -323,7 +323,10 @@ std::shared_ptr<IScriptCommand> CGameManager::createScriptModule(ScriptModule mo
             return std::make_shared<ScriptCommand::CGraphicsCommand>(renderer_.get(), *archiveReaders_[0],
                                                                      renderQueue_.get(), this);
         case ScriptModule::kInputSystem:
-            return std::make_shared<ScriptCommand::CInputSystemCommand>([this] { return getVirtualKey(); });
+            // Index 0 of the module is the key set the game reads when the host is made (the
+            // replay's during playback); without an index the script follows the current one.
+            return std::make_shared<ScriptCommand::CInputSystemCommand>([this] { return getVirtualKey(); },
+                                                                        getVirtualKey());
         case ScriptModule::kMossbellLib:
             return std::make_shared<ScriptCommand::CMossbellLibCommand>(renderer_.get(), *archiveReaders_[0]);
         case ScriptModule::kMap:

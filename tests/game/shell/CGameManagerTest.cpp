@@ -1,16 +1,25 @@
 // The game manager on its own: its shutdown announces each of its steps on the debug output, in
-// order and once.
+// order and once, and the script modules it builds for the hosts see the game's key set.
 #include "game/shell/CGameManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/audio/OxAudioSystem.h"
+#include "engine/input/OxDI8GamePadManager.h"
+#include "engine/input/OxInputSystem.h"
+#include "game/services/CScriptController.h"
+#include "game/shell/CMainApp.h"
 #include "platform/kernel/DebugOutput.h"
+#include "platform/kernel/Waitable.h"
+#include "platform/window/Window.h"
 #include "tests/engine/thread/ThreadFixture.h"
+#include "tests/engine/window/WindowTestSupport.h"
+#include "tests/game/shell/ScriptTestSupport.h"
 
 namespace {
 
@@ -21,9 +30,24 @@ protected:
     void TearDown() override {
         Platform::Kernel::setDebugSink({});
         CGameManager::release();
+        delete Fenwarrow::CMainApp::getInstance();
+        Orvex::InputSystem::OxInputSystem::release();
+        Orvex::InputSystem::OxDI8GamePadManager::release();
         Orvex::AudioSystem::OxAudioSystem::release();
+        window_.reset();
         ThreadFixture::TearDown();
     }
+
+    // The input devices need a window in front, as the game's own is.
+    void openWindow() {
+        using namespace Orvex::Window::Testing;
+        window_ = std::make_unique<TestWindow>();
+        ASSERT_EQ(window_->start(), 0);
+        ASSERT_EQ(Platform::Kernel::waitForOne(window_->created, kWaitLimitMs), 0u);
+        ASSERT_TRUE(eventually([&] { return Platform::Window::isForeground(window_->getHandle()); }));
+    }
+
+    std::unique_ptr<Orvex::Window::Testing::TestWindow> window_;
 };
 
 // A manager whose start-up made nothing (no renderer, no graphics object) still writes every
@@ -51,6 +75,31 @@ TEST_F(GameManager, TerminateAnnouncesEveryStepInOrder) {
         return std::find(expected.begin(), expected.end(), line) == expected.end();
     });
     EXPECT_EQ(lines, expected);
+}
+
+// The InputSystem module the manager builds for its hosts (the adventure and rename layers among
+// them) holds the game's key set as its first: a script may name it by index 0 as well as ask for
+// the current one.
+TEST_F(GameManager, TheInputModuleHoldsTheGameKeySetAtIndexZero) {
+    openWindow();
+    ASSERT_TRUE(Fenwarrow::CMainApp::createInstance());
+    CGameManager* manager = CGameManager::instance();
+    ASSERT_TRUE(manager->setupInput());
+
+    Fenwarrow::CScriptController host(*manager);
+    const auto bytes = ScriptTest::textBytes(
+        "function keys() local first = InputSystem.getVirtualKey(0) "
+        "return first ~= nil, first == InputSystem.getVirtualKey(), InputSystem.isPress(first, 0) end");
+    ASSERT_TRUE(host.setupState(bytes.data(), static_cast<uint32_t>(bytes.size()), 0x100000));
+    ASSERT_TRUE(host.attachCommand(manager->createScriptModule(Fenwarrow::ScriptModule::kInputSystem)));
+    ASSERT_TRUE(host.runMain());
+    std::vector<Orvex::Script::CScriptValue> results;
+    host.callFunction(results, "keys", 3, {});
+    ASSERT_EQ(results.size(), 3u);
+    // Results come back last first.
+    EXPECT_TRUE(results[2].asBool()) << "index 0 names a key set";
+    EXPECT_TRUE(results[1].asBool()) << "the one the game reads";
+    EXPECT_FALSE(results[0].asBool()) << "and it answers: no key is held";
 }
 
 }  // namespace
