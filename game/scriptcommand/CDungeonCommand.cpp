@@ -33,6 +33,7 @@ using Dungeon::MapPoint;
 using Item::CItem;
 using ScriptArguments::flagArg;
 using ScriptArguments::intArg;
+using ScriptArguments::trueOrOneArg;
 using ScriptArguments::wideArg;
 
 CDungeonCommand& module(lua_State* L) {
@@ -296,7 +297,7 @@ int putItemWith(lua_State* L, bool visible) {
     return pushPoint(L, floor->putItem(itemArg(L, 1), pointArg(L, 2), visible, kPutSearchDepth));
 }
 
-int putItem(lua_State* L) { return putItemWith(L, flagArg(L, 4)); }
+int putItem(lua_State* L) { return putItemWith(L, trueOrOneArg(L, 4)); }
 int throwItem(lua_State* L) { return putItemWith(L, true); }
 
 int getCellObjects(lua_State* L) {

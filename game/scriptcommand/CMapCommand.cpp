@@ -27,6 +27,7 @@ using ScriptArguments::flagArg;
 using ScriptArguments::floatArg;
 using ScriptArguments::intArg;
 using ScriptArguments::textArg;
+using ScriptArguments::trueOrOneArg;
 
 CMapCommand& module(lua_State* L) {
     CMapCommand* found = CMapCommand::fromState(L);
@@ -243,7 +244,7 @@ int setMapChipTexturePath(lua_State* L) {
     std::u16string path;
     if (Orvex::System::toWideString(textArg(L, 2), path)) {
         infos.at(0)->setTexturePath(path);
-        infos.at(0)->setAutoTile(flagArg(L, 3));
+        infos.at(0)->setAutoTile(trueOrOneArg(L, 3));
     }
     return 0;
 }
@@ -270,7 +271,7 @@ int setChipData(lua_State* L) {
         return 0;
     }
     Dungeon::ChipEntry& entry = layer->getEntries()[static_cast<std::size_t>(index)];
-    entry.enabled = flagArg(L, 4) ? 1 : 0;
+    entry.enabled = trueOrOneArg(L, 4) ? 1 : 0;
     entry.chipInfoIndex = intArg(L, 5);
     entry.chipX = intArg(L, 6);
     entry.chipY = intArg(L, 7);

@@ -80,7 +80,9 @@ int32_t intArg(lua_State* L, int index) {
 
 float floatArg(lua_State* L, int index) { return static_cast<float>(lua_tonumber(L, index)); }
 
-bool flagArg(lua_State* L, int index) {
+bool flagArg(lua_State* L, int index) { return lua_toboolean(L, index) != 0; }
+
+bool trueOrOneArg(lua_State* L, int index) {
     if (lua_type(L, index) == LUA_TNUMBER) {
         return lua_tonumber(L, index) == 1.0;
     }

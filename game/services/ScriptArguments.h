@@ -18,8 +18,11 @@ namespace Fenwarrow::ScriptArguments {
 // nearest end, so that a wild value falls outside a map or list instead of wrapping into it.
 int32_t intArg(lua_State* L, int index);
 float floatArg(lua_State* L, int index);
-// true or the number 1 (scripts pass both).
+// A flag as Lua sees it: anything but nil and false is set, the number 0 included.
 bool flagArg(lua_State* L, int index);
+// A flag that scripts give as true or the number 1: any other number is clear. Only the map's
+// chip data, its chip texture's flag and Dungeon.putItem read flags this way.
+bool trueOrOneArg(lua_State* L, int index);
 // The argument's bytes (numbers in their text form); empty when it has none.
 std::string textArg(lua_State* L, int index);
 // The same text as UTF-16; empty when it has none or it is not valid UTF-8.

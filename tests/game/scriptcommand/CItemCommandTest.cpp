@@ -56,7 +56,7 @@ function identity(item)
   Item.setItemActionScriptFileName(item, "Script/Item/Action/Eat.lua")
   Item.setItemAttachScriptFileName(item, "Script/Item/Action/Attach.lua")
   Item.setChangeFloorScriptFileName(item, "Script/Item/Action/Rot.lua")
-  Item.setVisible(item, 0)
+  Item.setVisible(item, false)
   return Item.getName(item), Item.getItemType(item), Item.getItemID(item), Item.getItemAttachScriptFileName(item),
          Item.getChangeFloorScriptFileName(item), Item.getVisible(item), Item.getParent(item), #Item.getItemList(item),
          select("#", Item.getCellPoint(item)), Item.getBasicAnimation(item) ~= nil, Item.getOriginParam(item) ~= nil
@@ -137,8 +137,8 @@ TEST_F(ItemModule, StatusSettersKeepTheirRanges) {
     EXPECT_EQ(call("status", {item.get()}), (Values{"10", "10", "-99", "104", "99", "0", "64", "true", "false", "7",
                                                     "0", "false", "true", "64", "64"}));
     auto fresh = make(2);
-    EXPECT_EQ(call("flags", {fresh.get()}),
-              (Values{"100", "10", "true", "true", "false", "true", "false", "2", "true"}));
+    EXPECT_EQ(call("flags", {fresh.get()}), (Values{"100", "10", "true", "true", "true", "true", "false", "2", "true"}))
+        << "a flag is Lua's truth: the numbers 1 and 0 both set it";
     EXPECT_EQ(fresh->getPrice(), (100 + 1000) / 2);
 }
 

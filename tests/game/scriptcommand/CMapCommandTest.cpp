@@ -52,11 +52,13 @@ function generate()
   Map.Chip.setMapChipTexturePath(layer, "Dungeon/MapChip/cave.png", 1)
   Map.Chip.setChipData(layer, 2, 3, true, 0, 5, 6)
   Map.Chip.setChipData(layer, 9, 7, 1, 0, 1, 1)
+  Map.Chip.setChipData(layer, 3, 3, 2, 0, 1, 1)  -- a chip is enabled by true or 1 only
+  Map.Chip.setChipData(layer, 4, 3, 0, 0, 1, 1)
   Map.Chip.setChipData(layer, 0, 8, 1, 0, 9, 9)  -- index width x height: nothing
   Map.Chip.setChipData(5, 0, 0, 1, 0, 9, 9)      -- no such layer
   local hidden = Map.Chip.addLayer()
   Map.Chip.setLayerName(hidden, "MapFrontChip")
-  Map.Chip.setLayerVisible(hidden, 0)
+  Map.Chip.setLayerVisible(hidden, false)
 end
 
 function probes()

@@ -279,7 +279,7 @@ TEST_F(MossbellLibModule, RefusesACutWithoutBound) {
 
 TEST_F(MossbellLibModule, PlaysThroughTimeStopsAndLoops) {
     struct Case {
-        int loop;
+        bool loop;
         double step;
         int steps;
         double time;
@@ -288,27 +288,27 @@ TEST_F(MossbellLibModule, PlaysThroughTimeStopsAndLoops) {
     // Four frames of 0.25 s. Without the loop the update that passes the last frame stops the
     // object and rewinds it; with it the time wraps.
     const Case cases[] = {
-        {0, 0.3, 2, 0.6, false},
-        {0, 0.3, 5, 0.0, true},
-        {1, 0.3, 5, 0.5, false},
-        {1, 0.3, 0, 0.0, false},
+        {false, 0.3, 2, 0.6, false},
+        {false, 0.3, 5, 0.0, true},
+        {true, 0.3, 5, 0.5, false},
+        {true, 0.3, 0, 0.0, false},
     };
     for (const Case& c : cases) {
         OxMADObject* object = make("quarters", 1);
         ASSERT_NE(nullptr, object);
         const CScriptValue handle(static_cast<void*>(object));
-        const auto r = call("run", 2, {handle, integer(c.loop), number(c.step), integer(c.steps)});
+        const auto r = call("run", 2, {handle, CScriptValue(c.loop), number(c.step), integer(c.steps)});
         ASSERT_EQ(2u, r.size());
         EXPECT_NEAR(c.time, valueOf(r[1]), 1e-5) << c.loop << " / " << c.steps;
         EXPECT_EQ(c.stopped ? 1 : 0, valueOf(r[0])) << c.loop << " / " << c.steps;
-        EXPECT_EQ(c.loop != 0, object->getLoopPlay());
+        EXPECT_EQ(c.loop, object->getLoopPlay());
     }
 
     // A paused object keeps its time; a stopped one is rewound and stays so.
     OxMADObject* object = make("quarters", 1);
     ASSERT_NE(nullptr, object);
     const CScriptValue handle(static_cast<void*>(object));
-    call("run", 2, {handle, integer(0), number(0.3), integer(2)});
+    call("run", 2, {handle, CScriptValue(false), number(0.3), integer(2)});
     call("call", 0, {text("MossbellLib.pause"), handle});
     auto r = call("step", 2, {handle, number(0.3)});
     EXPECT_NEAR(0.6, valueOf(r[1]), 1e-5) << "paused";
@@ -458,7 +458,7 @@ TEST_F(MossbellLibModule, PlayRangesLimitThePlay) {
     }
 
     // Playing starts at the range's first frame and stops after its last.
-    auto r = call("run", 2, {handle, integer(0), number(0.3), integer(0)});
+    auto r = call("run", 2, {handle, CScriptValue(false), number(0.3), integer(0)});
     EXPECT_NEAR(0.5, valueOf(r[1]), 1e-5);
     r = call("step", 2, {handle, number(0.3)});
     EXPECT_NEAR(0.8, valueOf(r[1]), 1e-5);
@@ -476,7 +476,7 @@ TEST_F(MossbellLibModule, ClearingEmptiesTheFramesOrEverything) {
     const CScriptValue handle(static_cast<void*>(object));
     call("call", 0, {text("MossbellLib.addPlayRangeData"), handle, integer(0), integer(1)});
     call("call", 0, {text("MossbellLib.setFPS"), handle, integer(30)});
-    call("run", 2, {handle, integer(1), number(0.3), integer(1)});
+    call("run", 2, {handle, CScriptValue(true), number(0.3), integer(1)});
 
     struct Case {
         const char* function;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/services/CLuaCommand.h"
+#include "game/services/ScriptArguments.h"
 #include "game/services/ScriptCommandTable.h"
 #include "game/services/CScriptController.h"
 #include "tests/game/shell/ScriptTestSupport.h"
@@ -119,6 +120,28 @@ TEST_F(ScriptCommandBase, DeadModulesLeaveNoEntriesBehind) {
         other.close();
     }
     EXPECT_EQ(CProbeCommand::entryCount(), before);
+}
+
+// A flag argument is read as Lua's truth, so the number 0 sets it like any other value; the few
+// functions that take "true or 1" count no other number.
+TEST_F(ScriptCommandBase, AFlagIsLuasTruthAndTrueOrOneCountsOnlyThatNumber) {
+    const struct {
+        const char* value;
+        bool flag;
+        bool trueOrOne;
+    } cases[] = {
+        {"nil", false, false}, {"false", false, false}, {"true", true, true}, {"1", true, true},
+        {"0", true, false},    {"2", true, false},      {"-1", true, false},  {"'off'", true, true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(luaL_dostring(L_, (std::string("return ") + c.value).c_str()), 0) << c.value;
+        EXPECT_EQ(Fenwarrow::ScriptArguments::flagArg(L_, -1), c.flag) << c.value;
+        EXPECT_EQ(Fenwarrow::ScriptArguments::trueOrOneArg(L_, -1), c.trueOrOne) << c.value;
+        lua_settop(L_, 0);
+    }
+    // A missing argument is a clear flag.
+    EXPECT_FALSE(Fenwarrow::ScriptArguments::flagArg(L_, 1));
+    EXPECT_FALSE(Fenwarrow::ScriptArguments::trueOrOneArg(L_, 1));
 }
 
 }  // namespace
