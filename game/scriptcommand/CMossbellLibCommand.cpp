@@ -29,6 +29,8 @@ using ScriptArguments::wideArg;
 // More chips than any texture of the game holds; a larger cut is a script slip that would
 // otherwise allocate without bound.
 constexpr uint64_t kMostChipsPerTexture = uint64_t{1} << 16;
+// One degree in radians, as the single-precision number the frames store.
+constexpr float kRadiansPerDegree = 0.01745329238474369f;
 
 CMossbellLibCommand& module(lua_State* L) {
     CMossbellLibCommand* found = CMossbellLibCommand::fromState(L);
@@ -376,8 +378,9 @@ int setDrawOffset(lua_State* L) {
     return withFrames(L, [&](OxAnimationData& frame) { frame.setDrawOffset(x, y); });
 }
 
+// Scripts give the angle in degrees; the frames keep radians.
 int setDrawRotationZ(lua_State* L) {
-    const float angle = floatArg(L, 3);
+    const float angle = floatArg(L, 3) * kRadiansPerDegree;
     return withFrames(L, [&](OxAnimationData& frame) { frame.setDrawRotationZ(angle); });
 }
 

@@ -379,7 +379,11 @@ TEST_F(MossbellLibModule, FrameSettersReachOneFrameOrEvery) {
          {4, -5},
          [](const Frame& f) { return std::vector<float>(f.drawOffset, f.drawOffset + 2); },
          {4, -5}},
-        {"setDrawRotationZ", {1.5}, [](const Frame& f) { return std::vector<float>{f.drawRotationZ}; }, {1.5f}},
+        // The script gives degrees; the frame keeps radians.
+        {"setDrawRotationZ",
+         {90},
+         [](const Frame& f) { return std::vector<float>{f.drawRotationZ}; },
+         {90 * 0.01745329238474369f}},
     };
     for (const Case& c : cases) {
         const std::string path = std::string("MossbellLib.AnimationData.") + c.setter;
