@@ -239,6 +239,7 @@ TEST_F(DamagedData, ADamagedPictureMusicOrMovieIsNamedOnceAndTheGameGoesOn) {
     const Resource resources[] = {
         {"d100.bin", u"Menu/Title/title.png", "Cannot show the image Menu/Title/title.png: "},
         {"d300.bin", u"BGM/bgm001.ogg", "Cannot play the sound file BGM/bgm001.ogg: "},
+        {"d400.bin", u"Movie/QuillmarkLogo.ogv", "Cannot play the movie Movie/QuillmarkLogo.ogv: "},
     };
     for (const Resource& resource : resources) {
         const ArchiveImage image = readArchive(fs::path(ORVEX_RUN_DIR) / resource.archive);
