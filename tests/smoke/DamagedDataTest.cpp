@@ -227,9 +227,10 @@ TEST_F(DamagedData, AMissingGarbageOrFailingScriptEndsTheProgramNamingIt) {
     }
 }
 
-// A picture, the title's music or the logo movie that cannot be used, cut short or garbage: one
-// line names the entry and the fault, whatever the debug setting, and the game goes on without
-// it (quitting from the title ends with status 0). The line comes once per entry.
+// A picture (the title's, a font's page), the title's music or the logo movie that cannot be
+// used, cut short or garbage: one line names the entry and the fault, whatever the debug
+// setting, and the game goes on without it (quitting from the title ends with status 0). The
+// line comes once per entry.
 TEST_F(DamagedData, ADamagedPictureMusicOrMovieIsNamedOnceAndTheGameGoesOn) {
     struct Resource {
         const char* archive;
@@ -238,6 +239,7 @@ TEST_F(DamagedData, ADamagedPictureMusicOrMovieIsNamedOnceAndTheGameGoesOn) {
     };
     const Resource resources[] = {
         {"d100.bin", u"Menu/Title/title.png", "Cannot show the image Menu/Title/title.png: "},
+        {"d100.bin", u"Font/font_01/font_01_0.png", "Cannot show the image Font/font_01/font_01_0.png: "},
         {"d300.bin", u"BGM/bgm001.ogg", "Cannot play the sound file BGM/bgm001.ogg: "},
         {"d400.bin", u"Movie/QuillmarkLogo.ogv", "Cannot play the movie Movie/QuillmarkLogo.ogv: "},
     };
