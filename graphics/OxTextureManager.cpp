@@ -1,5 +1,6 @@
 #include "graphics/OxTextureManager.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -25,6 +26,12 @@ void report(const std::u16string& key, const std::string& why, const char* outco
     Platform::Kernel::debugOutput(u"OxTextureManager: \"" + key + u"\": " + wideWhy + u"; " + wideOutcome);
 }
 
+// Archive entries are named with backslashes inside the game; the user reads them with '/'.
+std::u16string shownName(std::u16string name) {
+    std::replace(name.begin(), name.end(), u'\\', u'/');
+    return name;
+}
+
 }  // namespace
 
 OxTextureManager::OxTextureManager(OxRenderer* renderer) : renderer_(renderer) {}
@@ -45,15 +52,29 @@ IOrvexTextureData* OxTextureManager::findRetained(const std::u16string& key) {
     return OxRefPtr<IOrvexTextureData>(it->second).detach();
 }
 
+void OxTextureManager::reportFailedLoad(const std::u16string& key, const std::string& why, const char* outcome) {
+    {
+        // A picture asked for again every frame is named once, not once a frame.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!failedLoads_.insert(key).second) {
+            return;
+        }
+    }
+    std::u16string wideWhy;
+    System::toWideString(why + "; " + outcome, wideWhy);
+    Platform::Kernel::errorOutput(u"Cannot show the image " + shownName(key) + u": " + wideWhy);
+}
+
 GpuTexture* OxTextureManager::loadFallback(const std::u16string& key, const std::string& why) {
     GpuTexture* texture = nullptr;
     std::string fallbackWhy;
     if (Platform::Gpux::createTextureFromFile(renderer_->getDevice(), fallbackImageName(), kPoolManaged, &texture,
                                               nullptr, &fallbackWhy) < 0) {
-        report(key, why + "; the fallback image failed too: " + fallbackWhy, "not loaded");
+        reportFailedLoad(key, why,
+                         ("no picture is shown (the fallback image failed too: " + fallbackWhy + ")").c_str());
         return nullptr;
     }
-    report(key, why, "showing the fallback image");
+    reportFailedLoad(key, why, "the fallback image is shown");
     return texture;
 }
 

@@ -3,6 +3,7 @@
 // created and released on worker threads while the game thread draws and looks them up.
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "graphics/OxRefCounted.h"
@@ -45,6 +46,8 @@ private:
     // another thread cached meanwhile).
     int32_t cacheLoaded(IOrvexTextureData** out, const std::u16string& key, OxRefPtr<Platform::Gpu::GpuTexture> texture,
                         bool named);
+    // One line on stderr, whatever the debug setting, the first time `key` fails to load.
+    void reportFailedLoad(const std::u16string& key, const std::string& why, const char* outcome);
     Platform::Gpu::GpuTexture* loadFallback(const std::u16string& key, const std::string& why);
     template <typename Make>
     int32_t createHandle(IOrvexTexture** out, Make make);
@@ -52,6 +55,7 @@ private:
     OxRenderer* renderer_;  // the owner; not retained
     std::mutex mutex_;
     Cache cache_;
+    std::set<std::u16string> failedLoads_;  // names already reported as failed
 };
 
 }  // namespace Orvex::Graphics

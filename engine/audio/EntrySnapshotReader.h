@@ -33,6 +33,9 @@ public:
     bool rewind() override { return seek(0); }
     bool seekToEnd() override { return seek(getSize()); }
 
+    // The copy, open or not (empty after close).
+    const IO::StreamIO::ByteVector& bytes() const { return data_; }
+
 private:
     std::u16string name_;
     IO::StreamIO::ByteVector data_;

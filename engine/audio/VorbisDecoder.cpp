@@ -23,6 +23,43 @@ bool sameKey(std::string_view key, std::string_view wanted) {
 
 }  // namespace
 
+bool checkOggPages(const uint8_t* data, size_t size, std::string& fault) {
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(size));
+    if (buffer == nullptr) {
+        ogg_sync_clear(&sync);
+        fault = "too large to check";
+        return false;
+    }
+    std::memcpy(buffer, data, size);
+    ogg_sync_wrote(&sync, static_cast<long>(size));
+    size_t offset = 0;
+    bool ended = false;
+    ogg_page page;
+    for (long n; (n = ogg_sync_pageseek(&sync, &page)) != 0;) {
+        if (n < 0) {
+            // Skipped bytes: no page starts here, or its checksum does not match.
+            fault = offset == 0 ? "not an Ogg stream" : "a damaged Ogg page at byte " + std::to_string(offset);
+            ogg_sync_clear(&sync);
+            return false;
+        }
+        ended = ogg_page_eos(&page) != 0;
+        offset += static_cast<size_t>(n);
+    }
+    ogg_sync_clear(&sync);
+    if (offset == 0) {
+        fault = "not an Ogg stream";
+        return false;
+    }
+    if (offset < size || !ended) {
+        fault = "the stream is cut short (" + std::to_string(size) + " bytes, " +
+                (offset < size ? "the last page is incomplete" : "no page ends the stream") + ")";
+        return false;
+    }
+    return true;
+}
+
 VorbisDecoder::VorbisDecoder() = default;
 
 VorbisDecoder::~VorbisDecoder() { close(); }

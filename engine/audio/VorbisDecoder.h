@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <cstddef>
 
 #include "engine/io/OxStreamIO.h"
 #include "platform/audio/AudioTypes.h"
@@ -15,6 +16,11 @@ namespace Orvex::AudioSystem::Vorbis {
 
 // One ov_read call decodes at most this many bytes; a read needs room for at least one call.
 inline constexpr uint32_t kDecodeChunkBytes = 4096;
+
+// Whether the bytes are Ogg pages from first to last, each whole and with its checksum, the
+// last one ending the stream; else `fault` says what is wrong. The decoder itself takes a file
+// cut short or with a damaged page as one that merely ends early.
+bool checkOggPages(const uint8_t* data, size_t size, std::string& fault);
 
 class VorbisDecoder {
 public:

@@ -18,12 +18,6 @@ namespace {
 using Thread::OxCriticalLock;
 
 constexpr int32_t kComRefused = -1;
-// Says on stderr which sound file is refused and why.
-void reportRefusedSound(const std::u16string& name, const std::string& fault) {
-    std::fprintf(stderr, "Cannot play the sound file %s: %s\n", System::narrow(name).c_str(), fault.c_str());
-    std::fflush(stderr);
-}
-
 // Closes an opened reader on every way out of the WAV loader.
 class OpenEntry {
 public:
@@ -37,6 +31,17 @@ private:
 };
 
 }  // namespace
+
+void XAudio2Device::reportRefusedSound(const std::u16string& name, const std::string& fault) {
+    // A sound asked for again and again is named once.
+    if (!refusedSounds_.insert(name).second) {
+        return;
+    }
+    std::string shown = System::narrow(name);
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+    std::fprintf(stderr, "Cannot play the sound file %s: %s\n", shown.c_str(), fault.c_str());
+    std::fflush(stderr);
+}
 
 XAudio2Device::XAudio2Device(const Platform::Audio::EngineOptions& options, float masterVolume)
     : options_(options), masterVolume_(masterVolume) {}
@@ -121,7 +126,7 @@ std::shared_ptr<IOrvexAudioSource> XAudio2Device::createVorbisSource(const std::
                                                                      IO::StreamIO::IOrvexStreamReader& reader) {
     auto source = std::make_shared<XAudio2SourceVorbis>(shared_from_this(), engine_);
     if (!source->open(name, reader)) {
-        reportRefusedSound(name, "not an Ogg Vorbis stream that can be played");
+        reportRefusedSound(name, source->getOpenFault());
         return nullptr;
     }
     return source;

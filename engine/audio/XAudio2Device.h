@@ -3,6 +3,7 @@
 // sources made from WAV and Ogg Vorbis files, and the cache of loaded waves.
 #include <list>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,9 @@ private:
                                                         IO::StreamIO::IOrvexStreamReader& reader);
     std::shared_ptr<IOrvexAudioSource> createVorbisSource(const std::u16string& name,
                                                           IO::StreamIO::IOrvexStreamReader& reader);
+    // One line on stderr naming the sound file and why it cannot be played, the first time only;
+    // the caller holds lock_.
+    void reportRefusedSound(const std::u16string& name, const std::string& fault);
 
     const Platform::Audio::EngineOptions options_;
     const float masterVolume_;
@@ -58,6 +62,7 @@ private:
     Platform::Audio::MasteringVoice* masteringVoice_ = nullptr;
     std::list<XAudio2Source*> sources_;
     std::map<std::u16string, std::shared_ptr<WaveContainer>> waveCache_;
+    std::set<std::u16string> refusedSounds_;  // named on stderr already
 };
 
 }  // namespace Orvex::AudioSystem::XAudio2

@@ -22,7 +22,18 @@ XAudio2SourceVorbis::~XAudio2SourceVorbis() {
 }
 
 bool XAudio2SourceVorbis::open(const std::u16string& name, IO::StreamIO::IOrvexStreamReader& reader) {
-    if (!snapshot_.take(name, reader) || !decoder_.open(name, snapshot_)) {
+    if (!snapshot_.take(name, reader)) {
+        openFault_ = "the file cannot be read";
+        return false;
+    }
+    // A stream cut short or with a damaged page would play only up to the damage, or loop on
+    // the part before it: it is refused whole, as a damaged WAV file is.
+    if (!Vorbis::checkOggPages(snapshot_.bytes().data(), snapshot_.bytes().size(), openFault_)) {
+        snapshot_.close();
+        return false;
+    }
+    if (!decoder_.open(name, snapshot_)) {
+        openFault_ = "not an Ogg Vorbis stream that can be played";
         decoder_.close();
         snapshot_.close();
         return false;
@@ -32,6 +43,8 @@ bool XAudio2SourceVorbis::open(const std::u16string& name, IO::StreamIO::IOrvexS
     wave->setFormat(format);
     wave->allocate(kStreamBlockBytes);
     if (!createVoice(format)) {
+        openFault_ = "a format the sound engine cannot play (" + std::to_string(format.channels) + " channels, " +
+                     std::to_string(format.samplesPerSec) + " Hz)";
         return false;
     }
     wave_ = wave;
@@ -47,7 +60,11 @@ bool XAudio2SourceVorbis::open(const std::u16string& name, IO::StreamIO::IOrvexS
     ringIndex_ = 0;
     // The thread parks until the first play wakes it.
     thread_.suspend(0);
-    return thread_.start() == 0;
+    if (thread_.start() != 0) {
+        openFault_ = "its streaming thread cannot start";
+        return false;
+    }
+    return true;
 }
 
 bool XAudio2SourceVorbis::refill() {

@@ -25,8 +25,9 @@ public:
                         std::shared_ptr<Platform::Audio::AudioEngine> engine);
     ~XAudio2SourceVorbis() override;
 
-    // Called once, by the device; on false the source is discarded.
+    // Called once, by the device; on false the source is discarded and getOpenFault says why.
     bool open(const std::u16string& name, IO::StreamIO::IOrvexStreamReader& reader);
+    const std::string& getOpenFault() const { return openFault_; }
 
     // False when the stream has nothing to play (it was stopped, or holds no audio).
     bool play() override;
@@ -47,6 +48,7 @@ private:
 
     Thread::OxThread thread_;
     Vorbis::EntrySnapshotReader snapshot_;
+    std::string openFault_;
     Vorbis::VorbisDecoder decoder_;
     std::array<Platform::Audio::AudioBuffer, kStreamRingSize> ring_{};
     std::array<std::shared_ptr<WaveContainer>, kStreamRingSize> ringData_{};

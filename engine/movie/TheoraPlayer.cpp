@@ -34,6 +34,11 @@ constexpr uint32_t kQuadStride = 28;
 constexpr uint32_t kQuadVertices = 4;
 static_assert(sizeof(Gpu::TexturedVertex) == kQuadStride);
 
+// One line on stderr, whatever the debug setting, naming the movie and what is wrong with it.
+void reportMovieFault(const std::string& name, const std::string& fault) {
+    Kernel::errorOutput(Orvex::System::widen("Cannot play the movie " + name + ": " + fault));
+}
+
 }  // namespace
 
 TheoraPlayer::TheoraPlayer(Gpu::GpuDevice* device, Platform::Audio::AudioEngine* engine,
@@ -50,15 +55,19 @@ bool TheoraPlayer::open(const std::u16string& path, Orvex::IO::StreamIO::IOrvexS
     stopEvent_.reset();
     voiceStopEvent_.reset();
     openFault_ = nullptr;
+    // Archive entries are named with backslashes inside the game; the user reads them with '/'.
     const std::string name = Orvex::System::narrow(path);
+    name_ = name;
+    std::replace(name_.begin(), name_.end(), '\\', '/');
+    damageReported_ = false;
+    lastPageEnded_ = false;
     if (!reader->open(path)) {
-        Kernel::debugOutput(Orvex::System::widen("Movie " + name + " failed to open: the file cannot be opened"));
+        reportMovieFault(name_, "the file cannot be opened");
         return false;
     }
     reader_ = reader;
     if (!setUpDecoders() || !setUpSurfaces(x, y, width, height) || !setUpVoice() || !startThreads()) {
-        Kernel::debugOutput(Orvex::System::widen(
-            "Movie " + name + " failed to open: " + (openFault_ != nullptr ? openFault_ : "unknown fault")));
+        reportMovieFault(name_, openFault_ != nullptr ? openFault_ : "unknown fault");
         close();
         return false;
     }
@@ -76,6 +85,13 @@ bool TheoraPlayer::open(const std::u16string& path, Orvex::IO::StreamIO::IOrvexS
     }
     Kernel::debugOutput(Orvex::System::widen(text));
     return true;
+}
+
+void TheoraPlayer::reportDamage(const char* fault) {
+    // Both decoding threads meet the damage, and a looping movie meets it on every pass.
+    if (!damageReported_.exchange(true)) {
+        reportMovieFault(name_, fault);
+    }
 }
 
 bool TheoraPlayer::refuse(const char* fault) {
@@ -345,15 +361,25 @@ bool TheoraPlayer::readPacket(ogg_stream_state& stream, ogg_packet& packet) {
         }
         const int pageResult = ogg_sync_pageout(codecs_->sync.get(), &page_);
         if (pageResult > 0) {
+            lastPageEnded_ = ogg_page_eos(&page_) != 0;
             queuePage();
             continue;
         }
         if (pageResult < 0) {
+            // Bytes skipped: no page starts there, or its checksum does not match. The picture
+            // and sound go on after the gap.
+            reportDamage("a damaged Ogg page");
             continue;
         }
         if (feedSync()) {
             rewoundWithoutData = false;
             continue;
+        }
+        // The end of the file data: a page left incomplete, or no page that ends the stream,
+        // means the file was cut short and the movie ends early.
+        const ogg_sync_state& sync = *codecs_->sync.get();
+        if (sync.fill > sync.returned || !lastPageEnded_) {
+            reportDamage("the file is cut short; the movie ends early");
         }
         // A file that gives nothing even after a rewind has ended for good.
         if (!loop_ || rewoundWithoutData || !reader_->rewind()) {
@@ -428,7 +454,9 @@ void TheoraPlayer::videoThread() {
                 std::lock_guard<std::recursive_mutex> lock(decodeLock_);
                 decoded = theora_decode_YUVout(decoder, &picture);
             }
-            if (decoded == 0) {
+            // After a damaged page the decoder may have no picture yet to give (no key frame
+            // since the gap): the last picture then stays.
+            if (decoded == 0 && picture.y != nullptr && picture.u != nullptr && picture.v != nullptr) {
                 YuvPlanes planes;
                 planes.y = picture.y;
                 planes.u = picture.u;

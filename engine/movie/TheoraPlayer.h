@@ -70,6 +70,8 @@ private:
 
     // Each set-up step names what failed in openFault_ and returns false.
     bool refuse(const char* fault);
+    // Damage met while playing: named on stderr once for this movie, which plays on past it.
+    void reportDamage(const char* fault);
     bool setUpDecoders();
     bool readHeaders();
     bool setUpSurfaces(int32_t x, int32_t y, int32_t width, int32_t height);
@@ -97,6 +99,9 @@ private:
     Orvex::IO::StreamIO::IOrvexStreamReader* reader_ = nullptr;
     std::unique_ptr<MovieCodecs> codecs_;  // from open until close
     ogg_page page_{};
+    std::string name_;            // as the lines on stderr name it
+    bool lastPageEnded_ = false;  // the newest page read ends its stream
+    std::atomic<bool> damageReported_{false};
     const char* openFault_ = nullptr;
     bool hasVideo_ = false;
     bool hasAudio_ = false;

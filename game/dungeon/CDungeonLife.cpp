@@ -365,8 +365,7 @@ void CDungeon::openMovie(const std::u16string& path, uint32_t drawPriority, bool
     movie_->setLoop(loop);
     movieDrawPriority_ = drawPriority;
     if (!movie_->open(path, reader, 0, 0, kMovieWidth, kMovieHeight)) {
-        Orvex::System::errorOutput(path + u": the floor's movie does not open");
-        releaseMovie();
+        releaseMovie();  // the player has named the movie and the fault
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/gpux/ImageDecoder.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -19,6 +20,73 @@ std::string stbReason() {
 
 std::string sizeRefused(int w, int h) {
     return "image size " + std::to_string(w) + "x" + std::to_string(h) + " is not supported";
+}
+
+uint32_t u16At(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+
+uint32_t u32At(const uint8_t* p) { return u16At(p) | u16At(p + 2) << 16; }
+
+// The general decoder reads zeros past the end of an uncompressed BMP or a TGA, so a file cut
+// short would come out padded with black. The pixel data these headers promise must all be
+// there; other files are left to the decoder, which refuses what it cannot read.
+bool bmpCutShort(const uint8_t* data, size_t size) {
+    if (size < 30 || data[0] != 'B' || data[1] != 'M') {
+        return false;
+    }
+    const uint32_t headerSize = u32At(data + 14);
+    uint64_t width = 0, height = 0, bits = 0, compression = 0;
+    if (headerSize == 12) {
+        width = u16At(data + 18);
+        height = u16At(data + 20);
+        bits = u16At(data + 24);
+    } else if (size >= 34) {
+        width = uint64_t(std::abs(int64_t(int32_t(u32At(data + 18)))));
+        height = uint64_t(std::abs(int64_t(int32_t(u32At(data + 22)))));
+        bits = u16At(data + 28);
+        compression = u32At(data + 30);
+    } else {
+        return true;
+    }
+    // Plain rows, or rows with bit masks; run-length data is the decoder's to check.
+    if (compression != 0 && compression != 3 && compression != 6) {
+        return false;
+    }
+    const uint64_t rowBytes = (width * bits + 31) / 32 * 4;
+    return size < uint64_t(u32At(data + 10)) + rowBytes * height;
+}
+
+bool tgaCutShort(const uint8_t* data, size_t size) {
+    if (size < 18) {
+        return false;
+    }
+    const uint8_t colorMapType = data[1], imageType = data[2];
+    const uint32_t bits = data[16];
+    const bool uncompressed = imageType >= 1 && imageType <= 3;
+    const bool runLength = imageType >= 9 && imageType <= 11;
+    if (colorMapType > 1 || (!uncompressed && !runLength) ||
+        (bits != 8 && bits != 15 && bits != 16 && bits != 24 && bits != 32)) {
+        return false;
+    }
+    const uint64_t pixelBytes = (bits + 7) / 8;
+    const uint64_t pixels = uint64_t(u16At(data + 12)) * u16At(data + 14);
+    uint64_t at = 18 + uint64_t(data[0]);
+    if (colorMapType == 1) {
+        at += uint64_t(u16At(data + 5)) * ((uint64_t(data[7]) + 7) / 8);
+    }
+    if (uncompressed) {
+        return size < at + pixels * pixelBytes;
+    }
+    // Each packet: a header byte, then one pixel repeated or that many pixels as they are.
+    for (uint64_t count = 0; count < pixels;) {
+        if (at >= size) {
+            return true;
+        }
+        const uint8_t header = data[at++];
+        const uint64_t run = (header & 0x7Fu) + 1;
+        at += header & 0x80u ? pixelBytes : run * pixelBytes;
+        count += run;
+    }
+    return at > size;
 }
 
 }  // namespace
@@ -63,6 +131,10 @@ bool ImageReader::open(const void* bytes, size_t size, std::string& error) {
     }
     if (w <= 0 || h <= 0 || uint32_t(w) > kMaxSide || uint32_t(h) > kMaxSide) {
         error = sizeRefused(w, h);
+        return false;
+    }
+    if (bmpCutShort(data, size) || tgaCutShort(data, size)) {
+        error = "the pixel data is cut short";
         return false;
     }
     rgba_.reset(stbi_load_from_memory(data, int(size), &w, &h, &channels, 4));

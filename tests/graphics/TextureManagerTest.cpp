@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include <stb_image.h>
@@ -78,7 +79,7 @@ TEST_F(TextureManagerTest, BrokenEntriesShowTheFallbackImageUnderTheirOwnName) {
         EXPECT_EQ(0xFF00FF00u, image->read(1, 1));
         t->release();
         ASSERT_FALSE(messages.empty());
-        EXPECT_NE(std::u16string::npos, messages.back().find(name));
+        EXPECT_NE(std::u16string::npos, messages.back().find(u"Image/Broken.png"));
     }
     // Without the fallback image nothing is cached and the load fails.
     const std::u16string other = u"Image\\Other.png";
@@ -91,6 +92,56 @@ TEST_F(TextureManagerTest, BrokenEntriesShowTheFallbackImageUnderTheirOwnName) {
     EXPECT_EQ(kOxErrInvalidArgument, textures()->createTexture(&t, nullptr));
     EXPECT_EQ(kOxErrInvalidArgument, textures()->createTexture(nullptr, &reader));
     EXPECT_EQ(kOxErrInvalidArgument, textures()->createTextureFromFile(&t, nullptr));
+}
+
+// A picture that cannot be read is named on stderr, whatever the debug setting, with the fault
+// and what is shown instead; asked for again (as a scene does every frame) it is not named again.
+TEST_F(TextureManagerTest, AFailedLoadIsNamedOnStderrOnceHoweverOftenItIsAskedFor) {
+    const auto png = whitePng(16, 16);
+    std::vector<uint8_t> noise(png.size());
+    for (size_t i = 0; i < noise.size(); ++i) {
+        noise[i] = uint8_t(i * 151 + 7);
+    }
+    struct Case {
+        const char* what;
+        std::u16string name;
+        std::vector<uint8_t> bytes;
+        bool fallback;
+        std::string line;
+    };
+    const Case cases[] = {
+        {
+            "cut short",
+            u"Menu\\Title\\title.png",
+            std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2),
+            true,
+            "Cannot show the image Menu/Title/title.png: not a readable image (",
+        },
+        {"garbage, no fallback", u"Font\\font_01_0.png", noise, false,
+         "Cannot show the image Font/font_01_0.png: not a readable image ("},
+    };
+    for (const Case& c : cases) {
+        std::optional<FallbackImage> fallback;
+        if (c.fallback) {
+            fallback.emplace();
+        }
+        ::testing::internal::CaptureStderr();
+        for (int frame = 0; frame < 3; ++frame) {
+            MemoryReader reader(c.name, c.bytes);
+            IOrvexTexture* t = nullptr;
+            EXPECT_EQ(c.fallback ? kOxOk : kOxErrFailed, textures()->createTexture(&t, &reader)) << c.what;
+            if (t != nullptr) {
+                t->release();
+            }
+            textures()->releaseUnused();  // the next frame loads it anew
+        }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        const size_t line = said.find(c.line);
+        ASSERT_NE(std::string::npos, line) << c.what << ": " << said;
+        EXPECT_EQ(std::string::npos, said.find(c.line, line + 1)) << c.what << ": said more than once\n" << said;
+        const std::string outcome = c.fallback ? "; the fallback image is shown\n" : "; no picture is shown (";
+        EXPECT_NE(std::string::npos, said.find(outcome, line)) << c.what << ": " << said;
+    }
 }
 
 TEST_F(TextureManagerTest, SavesARenderTargetAsPng) {

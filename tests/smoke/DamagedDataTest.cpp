@@ -227,6 +227,53 @@ TEST_F(DamagedData, AMissingGarbageOrFailingScriptEndsTheProgramNamingIt) {
     }
 }
 
+// A picture (the title's, a font's page), the title's music or the logo movie that cannot be
+// used, cut short or garbage: one line names the entry and the fault, whatever the debug
+// setting, and the game goes on without it (quitting from the title ends with status 0). The
+// line comes once per entry.
+TEST_F(DamagedData, ADamagedPictureMusicOrMovieIsNamedOnceAndTheGameGoesOn) {
+    struct Resource {
+        const char* archive;
+        std::u16string entry;
+        const char* line;  // how the line begins
+    };
+    const Resource resources[] = {
+        {"d100.bin", u"Menu/Title/title.png", "Cannot show the image Menu/Title/title.png: "},
+        {"d100.bin", u"Font/font_01/font_01_0.png", "Cannot show the image Font/font_01/font_01_0.png: "},
+        {"d300.bin", u"BGM/bgm001.ogg", "Cannot play the sound file BGM/bgm001.ogg: "},
+        {"d400.bin", u"Movie/QuillmarkLogo.ogv", "Cannot play the movie Movie/QuillmarkLogo.ogv: "},
+    };
+    for (const Resource& resource : resources) {
+        const ArchiveImage image = readArchive(fs::path(ORVEX_RUN_DIR) / resource.archive);
+        const auto found = std::find_if(image.entries.begin(), image.entries.end(), [&](const auto& entry) {
+            return foldName(narrow(entry.name)) == foldName(narrow(resource.entry));
+        });
+        ASSERT_NE(found, image.entries.end()) << narrow(resource.entry);
+        const std::vector<uint8_t>& whole = found->data;
+        struct Damage {
+            std::string what;
+            std::vector<uint8_t> bytes;
+        };
+        const Damage damages[] = {
+            {"cut to half", std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2))},
+            {"garbage", garbage(whole.size(), 45)},
+        };
+        for (const Damage& damage : damages) {
+            const std::string what = narrow(resource.entry) + " " + damage.what;
+            replaceEntry(runDirectory_, resource.archive, resource.entry, damage.bytes);
+            const SmokeTest::ProgramRun result = run();
+            expectOrderlyEnd(result, what);
+            EXPECT_EQ(result.exitCode, 0) << what << ": " << result.describe();
+            const std::size_t line = foldName(result.output).find(foldName(resource.line));
+            EXPECT_NE(line, std::string::npos) << what << ": no line " << resource.line << "\n" << result.describe();
+            EXPECT_EQ(foldName(result.output).find(foldName(resource.line), line + 1), std::string::npos)
+                << what << ": said more than once\n"
+                << result.describe();
+            restore(resource.archive);
+        }
+    }
+}
+
 TEST_F(DamagedData, AGarbageFontEndsTheStartNamingIt) {
     const ArchiveImage image = readArchive(runDirectory_ / "d100.bin");
     for (const auto& entry : image.entries) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "engine/audio/OxAudioSystem.h"
@@ -132,6 +133,41 @@ TEST_F(VorbisSourceTest, MalformedFilesGiveNullSources) {
         EXPECT_FALSE(archive_.isOpen());
     }
     EXPECT_TRUE(device_->createSource(u"missing.ogg", &archive_, kSourceTypeVorbis)->isNull());
+}
+
+// Half a file, a page with a flipped byte or garbage would play up to the damage (or loop on what
+// comes before it) without a word: each is refused, and one line on stderr names the file and
+// the fault however often the music is asked for.
+TEST_F(VorbisSourceTest, DamagedMusicIsRefusedWithOneLineNamingIt) {
+    const std::vector<uint8_t> good = oggWith({}, 1.0);
+    std::vector<uint8_t> flipped = good;
+    flipped[good.size() * 3 / 4] ^= 0x10;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"half", std::vector<uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2)),
+         "the stream is cut short"},
+        {"flipped byte", flipped, "a damaged Ogg page at byte "},
+        {"garbage", std::vector<uint8_t>(4000, 0x5A), "not an Ogg stream"},
+    };
+    for (const Case& c : cases) {
+        const std::u16string name = u"BGM\\" + std::u16string(c.what, c.what + std::strlen(c.what)) + u".ogg";
+        archive_.files[name] = c.bytes;
+        ::testing::internal::CaptureStderr();
+        for (int frame = 0; frame < 3; ++frame) {
+            EXPECT_TRUE(device_->createSource(name, &archive_, kSourceTypeVorbis)->isNull()) << c.what;
+        }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        const std::string line = "Cannot play the sound file BGM/" + std::string(c.what) + ".ogg: " + c.fault;
+        const size_t at = said.find(line);
+        EXPECT_NE(at, std::string::npos) << c.what << ": " << said;
+        EXPECT_EQ(said.find("Cannot play", at + 1), std::string::npos) << c.what << ": said more than once\n" << said;
+    }
+    archive_.files[u"BGM\\good.ogg"] = good;
+    EXPECT_FALSE(device_->createSource(u"BGM\\good.ogg", &archive_, kSourceTypeVorbis)->isNull());
 }
 
 TEST_F(VorbisSourceTest, LoopsExactlyAtTheLoopStartSample) {

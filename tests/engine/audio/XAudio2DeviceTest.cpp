@@ -130,10 +130,12 @@ TEST_F(WaveSourceTest, HeaderChecksGiveNullSourcesAndAlwaysCloseTheEntry) {
     });
     for (const Case& c : cases) {
         const int opens = archive_.opens;
+        // Each damaged file under a name of its own: a name is reported once.
+        const std::string name = std::string("SE/") + c.what + ".wav";
         testing::internal::CaptureStderr();
-        const std::shared_ptr<IOrvexAudioSource> source = load(c.spec);
+        const std::shared_ptr<IOrvexAudioSource> source = load(c.spec, std::u16string(name.begin(), name.end()));
         const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find("SE\\a.wav: "), std::string::npos) << c.what << ": " << said;
+        EXPECT_NE(said.find(name + ": "), std::string::npos) << c.what << ": " << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.what << ": " << said;
         ASSERT_TRUE(source) << c.what;
         EXPECT_TRUE(source->isNull()) << c.what;

@@ -276,7 +276,7 @@ TEST_F(TheoraPlayerTest, RefusesWhatItCannotPlay) {
         TheoraPlayer player(device_, nullptr);
         DebugLines debug;
         EXPECT_FALSE(player.open(c.openAs, &reader, 0, 0, 0, 0));
-        EXPECT_EQ(debug.with("Movie " + Orvex::System::narrow(c.openAs) + " failed to open: ").size(), 1u);
+        EXPECT_EQ(debug.with("Cannot play the movie " + Orvex::System::narrow(c.openAs) + ": ").size(), 1u);
         EXPECT_FALSE(player.isPlaying());
         EXPECT_FALSE(reader.isOpen());
         player.stop();
@@ -287,13 +287,60 @@ TEST_F(TheoraPlayerTest, RefusesWhatItCannotPlay) {
     EXPECT_FALSE(withoutDevice.open(u"a.ogv", &reader, 0, 0, 0, 0));
 }
 
+// A movie cut short, or with a damaged page, opens and plays what it holds; one line on stderr
+// (whatever the debug setting) names it and the fault, though both decoding threads and every
+// pass of a loop meet the damage. The whole file gives no such line.
+TEST_F(TheoraPlayerTest, DamageMetWhilePlayingIsNamedOnceOnStderr) {
+    // Long enough that its headers lie well inside the first half.
+    const std::vector<uint8_t> movie = makeMovie(60, false);
+    std::vector<uint8_t> flipped = movie;
+    flipped[movie.size() * 3 / 4] ^= 0x04;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool loop;
+        const char* line;  // empty: none
+    };
+    const Case cases[] = {
+        {"whole", movie, false, ""},
+        {"cut short", std::vector<uint8_t>(movie.begin(), movie.begin() + std::ptrdiff_t(movie.size() / 2)), false,
+         "Cannot play the movie Movie/logo.ogv: the file is cut short; the movie ends early\n"},
+        {"cut short, looping", std::vector<uint8_t>(movie.begin(), movie.begin() + std::ptrdiff_t(movie.size() / 2)),
+         true, "Cannot play the movie Movie/logo.ogv: the file is cut short; the movie ends early\n"},
+        {"a flipped byte", flipped, false, "Cannot play the movie Movie/logo.ogv: a damaged Ogg page\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryReader reader(u"Movie\\logo.ogv", c.bytes);
+        TheoraPlayer player(device_, nullptr);
+        player.setLoop(c.loop);
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(player.open(u"Movie\\logo.ogv", &reader, 0, 0, 0, 0));
+        if (c.loop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // several passes
+        } else {
+            EXPECT_TRUE(eventually([&] { return !player.isPlaying(); }));
+        }
+        player.stop();
+        player.close();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        const size_t at = said.find("Cannot play the movie");
+        if (*c.line == '\0') {
+            EXPECT_EQ(at, std::string::npos) << said;
+            continue;
+        }
+        EXPECT_EQ(said.substr(at == std::string::npos ? 0 : at, std::strlen(c.line)), c.line) << said;
+        EXPECT_EQ(said.find("Cannot play the movie", at + 1), std::string::npos) << "said more than once\n" << said;
+    }
+}
+
 TEST_F(TheoraPlayerTest, MovieWithSoundNeedsAnAudioEngine) {
     MemoryReader reader(u"a.ogv", makeMovie(5, true));
     TheoraPlayer player(device_, nullptr);
     DebugLines debug;
     EXPECT_FALSE(player.open(u"a.ogv", &reader, 0, 0, 0, 0));
     EXPECT_FALSE(reader.isOpen());
-    EXPECT_EQ(debug.with("Movie a.ogv failed to open: it has sound and there is no sound device").size(), 1u);
+    EXPECT_EQ(debug.with("Cannot play the movie a.ogv: it has sound and there is no sound device").size(), 1u);
 }
 
 // Every chroma layout gives the painted picture: compared with the generator's own full

@@ -126,6 +126,57 @@ TEST(ImageDecoderTest, ReadsUncompressedAndBlockCompressedDds) {
     }
 }
 
+// A file cut short or replaced by noise is refused with a reason in every format the game
+// ships: none of them may come out as a picture padded with black.
+TEST(ImageDecoderTest, CutShortOrGarbageFilesAreRefusedInEveryFormat) {
+    const int w = 16, h = 16;
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) {
+        rgba[i] = uint8_t(i * 29 + (i >> 5));
+    }
+    Bytes dds = ddsHeader(w, h, 0x41, nullptr, 32, {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u});
+    dds.insert(dds.end(), rgba.begin(), rgba.end());
+    struct Format {
+        const char* name;
+        Bytes whole;
+        size_t trailer;  // bytes after the last of the pixel data
+    } formats[] = {
+        {"png", encode("png", w, h, 4, rgba), 12},
+        {"bmp", encode("bmp", w, h, 3, std::vector<uint8_t>(rgba.begin(), rgba.begin() + w * h * 3)), 0},
+        {"tga (run-length)", encode("tga", w, h, 4, rgba), 0},
+        {"tga (plain)",
+         [&] {
+             stbi_write_tga_with_rle = 0;
+             Bytes plain = encode("tga", w, h, 4, rgba);
+             stbi_write_tga_with_rle = 1;
+             return plain;
+         }(),
+         0},
+        {"dds", dds, 0},
+    };
+    uint32_t seed = 45;
+    for (const Format& f : formats) {
+        DecodedImage image;
+        std::string error;
+        ASSERT_TRUE(decodeImage(f.whole.data(), f.whole.size(), image, error)) << f.name << ": " << error;
+        Bytes garbage(f.whole.size());
+        for (uint8_t& b : garbage) {
+            seed = seed * 1103515245u + 12345u;
+            b = uint8_t(seed >> 16);
+        }
+        const std::pair<const char*, Bytes> damaged[] = {
+            {"cut to half", Bytes(f.whole.begin(), f.whole.begin() + std::ptrdiff_t(f.whole.size() / 2))},
+            {"without its last pixel byte", Bytes(f.whole.begin(), f.whole.end() - std::ptrdiff_t(f.trailer + 1))},
+            {"garbage", garbage},
+        };
+        for (const auto& [what, bytes] : damaged) {
+            error.clear();
+            EXPECT_FALSE(decodeImage(bytes.data(), bytes.size(), image, error)) << f.name << " " << what;
+            EXPECT_FALSE(error.empty()) << f.name << " " << what;
+        }
+    }
+}
+
 // Plain 8-bit RGB and RGBA files are unfiltered by our own row reader: every filter type, split
 // data chunks and the files it leaves to stb (grey, palette, a transparency key) give the
 // pixels stb gives.
