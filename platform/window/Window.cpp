@@ -250,6 +250,10 @@ WindowHandle createWindow(std::u16string_view className, std::u16string_view tit
     }
     if (expected == 0 && !startSdlVideo()) {
         reportNoWindow("SDL video does not start");
+        // Whatever part of SDL did start goes again, and with it the error text SDL keeps in
+        // storage of this thread (it frees that only for threads it started itself).
+        stopSdlVideo();
+        SDL_TLSCleanup();
         r.owner = 0;
         return 0;
     }
