@@ -1,6 +1,5 @@
 #include "graphics/OxTextureManager.h"
 
-#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -24,12 +23,6 @@ void report(const std::u16string& key, const std::string& why, const char* outco
     std::u16string wideOutcome;
     System::toWideString(outcome, wideOutcome);
     Platform::Kernel::debugOutput(u"OxTextureManager: \"" + key + u"\": " + wideWhy + u"; " + wideOutcome);
-}
-
-// Archive entries are named with backslashes inside the game; the user reads them with '/'.
-std::u16string shownName(std::u16string name) {
-    std::replace(name.begin(), name.end(), u'\\', u'/');
-    return name;
 }
 
 }  // namespace
@@ -62,7 +55,7 @@ void OxTextureManager::reportFailedLoad(const std::u16string& key, const std::st
     }
     std::u16string wideWhy;
     System::toWideString(why + "; " + outcome, wideWhy);
-    Platform::Kernel::errorOutput(u"Cannot show the image " + shownName(key) + u": " + wideWhy);
+    Platform::Kernel::errorOutput(u"Cannot show the image " + IO::toSystemSpelling(key) + u": " + wideWhy);
 }
 
 GpuTexture* OxTextureManager::loadFallback(const std::u16string& key, const std::string& why) {

@@ -9,6 +9,7 @@
 #include "engine/audio/XAudio2Source.h"
 #include "engine/audio/XAudio2SourceVorbis.h"
 #include "engine/audio/WaveFile.h"
+#include "engine/io/OxPathUtility.h"
 #include "engine/system/OxCOMInitalize.h"
 #include "engine/system/OxStringConvert.h"
 
@@ -37,8 +38,7 @@ void XAudio2Device::reportRefusedSound(const std::u16string& name, const std::st
     if (!refusedSounds_.insert(name).second) {
         return;
     }
-    std::string shown = System::narrow(name);
-    std::replace(shown.begin(), shown.end(), '\\', '/');
+    const std::string shown = System::narrow(IO::toSystemSpelling(name));
     std::fprintf(stderr, "Cannot play the sound file %s: %s\n", shown.c_str(), fault.c_str());
     std::fflush(stderr);
 }

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "engine/io/OxPathUtility.h"
 #include "engine/movie/MoviePacing.h"
 #include "engine/movie/PcmConversion.h"
 #include "engine/movie/YuvToRgbTables.h"
@@ -55,10 +56,9 @@ bool TheoraPlayer::open(const std::u16string& path, Orvex::IO::StreamIO::IOrvexS
     stopEvent_.reset();
     voiceStopEvent_.reset();
     openFault_ = nullptr;
-    // Archive entries are named with backslashes inside the game; the user reads them with '/'.
     const std::string name = Orvex::System::narrow(path);
-    name_ = name;
-    std::replace(name_.begin(), name_.end(), '\\', '/');
+    // The lines on stderr spell the archive entry as the user reads it, with '/'.
+    name_ = Orvex::System::narrow(Orvex::IO::toSystemSpelling(path));
     damageReported_ = false;
     lastPageEnded_ = false;
     if (!reader->open(path)) {
