@@ -23,5 +23,9 @@ function(orvex_add_test)
   if(ARG_TIMEOUT)
     set(timeout ${ARG_TIMEOUT})
   endif()
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout} PROCESSORS ${processors})
+  # glibc fills every new and every freed heap block with this byte: a read of memory never
+  # written, or already freed, then meets garbage every run instead of the zeros a fresh page
+  # mostly holds (so such a read fails every run, not once in a hundred under load).
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout} PROCESSORS ${processors}
+                       ENVIRONMENT "MALLOC_PERTURB_=69")
 endfunction()

@@ -424,6 +424,9 @@ void TheoraPlayer::videoThread() {
     startTime_ = clock_->nowMs();
     double lastShown = 0.0;
     double previousTime = 0.0;
+    // Until the decoder has decoded a picture it has none to give: asked anyway it hands back
+    // planes that point nowhere. A file cut short may hold nothing past its headers.
+    bool pictureDecoded = false;
     const YuvToRgbTables& tables = YuvToRgbTables::instance();
     theora_state* decoder = codecs_->videoDecoder.get();
     const theora_info& info = *codecs_->videoInfo;
@@ -437,7 +440,10 @@ void TheoraPlayer::videoThread() {
             if (!readPacket(*codecs_->videoStream.get(), packet)) {
                 break;
             }
-            theora_decode_packetin(decoder, &packet);
+            // Header packets met again on a loop's next pass are refused (negative).
+            if (theora_decode_packetin(decoder, &packet) == 0 && packet.bytes > 0) {
+                pictureDecoded = true;
+            }
             frameTime = theora_granule_time(decoder, decoder->granulepos);
         }
         // A looping movie starts its times again: so does its clock.
@@ -447,7 +453,7 @@ void TheoraPlayer::videoThread() {
         }
         previousTime = frameTime;
 
-        if (shouldShowFrame(frameTime, elapsedSeconds(), lastShown)) {
+        if (pictureDecoded && shouldShowFrame(frameTime, elapsedSeconds(), lastShown)) {
             yuv_buffer picture{};
             int decoded;
             {
