@@ -21,8 +21,9 @@ TEST_F(ContentArchiveTest, TheTurnLimitDungeonComesFromItsOwnArchive) {
 
 // The scripts that end a floor, run with stand-ins for the modules they call: the stairs go
 // on or back by the item's option, the last stairs of a dungeon record the clear before they
-// leave, the turn limit's warning ends by itself, and the meltdown records itself after its
-// white-out and stays finished (the floor updates it until the record is set).
+// leave (the timed trial's clear also as one for the time and turn rankings), the turn
+// limit's warning ends by itself, and the meltdown records itself after its white-out and
+// stays finished (the floor updates it until the record is set).
 constexpr const char* kFloorEndStandIns = R"lua(
 record = { flags = {}, globals = {} }
 Game = {
@@ -30,6 +31,7 @@ Game = {
     Result = {
       setR30Cleared = function(v) record.flags.r30 = v end,
       setR99Cleared = function(v) record.flags.r99 = v end,
+      setTT23Cleared = function(v) record.flags.tt23 = v end,
       setMeltdown = function(v) record.flags.meltdown = v end,
       setLastFloorNumber = function(n) record.floorNumber = n end,
       setLastFloorName = function(name) record.floorName = name end,
@@ -68,12 +70,14 @@ TEST_F(ContentArchiveTest, FloorEndingScriptsLeaveAndRecordAsTheirFloorNeeds) {
         {"Script/Item/Action/ExitDEMO10.lua.lcd",
          "Game.Action.initialize({}, { option = 2 }) Game.Action.startAction()\n"
          "assert(record.leave == 'next' and record.flags.r30 == true and record.flags.r99 == nil)\n"
+         "assert(record.flags.tt23 == nil, 'the demo dungeon is no timed dive')\n"
          "assert(record.floorNumber == 3 and record.floorName ~= nil and record.resultNext == 9)\n"
          "assert(record.globals[100] == 1 and record.story == 'Script/ADV/Story/Intro.lua')\n"
          "assert(record.globals[101] == 10, 'the story is to lead to the result')\n"},
         {"Script/Item/Action/ExitR99.lua.lcd",
          "Game.Action.initialize({}, { option = 2 }) Game.Action.startAction()\n"
          "assert(record.leave == 'next' and record.flags.r99 == true and record.flags.r30 == nil)\n"
+         "assert(record.flags.tt23 == true, 'a cleared trial goes into the time and turn rankings')\n"
          "assert(record.floorNumber == 3 and record.floorName ~= nil and record.resultNext == 9)\n"},
         {"Script/Effect/Atom/caution.lua.lcd",
          "Game.Action.initialize({}) Game.Action.startAction()\n"

@@ -89,6 +89,17 @@ std::string globalInt(const std::string& shown, int index) {
     return shown.substr(from, shown.find_first_of(" \n", from) - from);
 }
 
+// One ranking list as the save tool shows it ("score", "time" or "turns"): its entries' lines.
+std::string rankingList(const std::string& shown, const std::string& list) {
+    const std::string label = "ranking by " + list + ":\n";
+    const std::size_t at = shown.find(label);
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + label.size();
+    std::size_t end = from;
+    while (end < shown.size() && shown.compare(end, 2, "  ") == 0) end = shown.find('\n', end) + 1;
+    return shown.substr(from, end - from);
+}
+
 // Every version of a file while the program runs, in the order they appear. The game replaces
 // a save by renaming the finished file over the old one, so each read sees a whole version.
 class FileVersions {
@@ -196,11 +207,11 @@ protected:
 
 // The trial dungeon's floors are one room with the stairs six steps right of the start: the
 // player walks there, takes them ("すすむ") on both floors and clears the trial. The result
-// (cleared, score) leads to the world map. There the player saves ("記録する"), opens the memo
-// window and closes it with the cancel key, hears the test story told over the map, and takes
-// the second entry into the trial again; there the player rests (run + attack keys) until the
-// turn limit's meltdown. Its result keeps the replay of that dive and leads back to the title,
-// where the game is ended.
+// (cleared, score) is filed in all three rankings and leads to the world map. There the player
+// saves ("記録する"), opens the memo window and closes it with the cancel key, hears the test
+// story told over the map, and takes the second entry into the trial again; there the player
+// rests (run + attack keys) until the turn limit's meltdown. Its result keeps the replay of
+// that dive and leads back to the title, where the game is ended.
 TEST_F(ProgramFlowTest, TheTrialClearedThenLostToTheTurnLimit) {
     KeyScript keys(300);
     SmokeTest::intoTheTrialBySceneList(keys).wait(300);
@@ -261,14 +272,18 @@ TEST_F(ProgramFlowTest, TheTrialClearedThenLostToTheTurnLimit) {
     const std::string mapSave = showSave(saved[1], "c000.map.bin");
     EXPECT_NE(mapSave.find("exit 0"), std::string::npos) << mapSave;
     EXPECT_EQ(globalInt(mapSave, 17), "9") << mapSave;
-    EXPECT_NE(mapSave.find(" score 1005000"), std::string::npos) << mapSave;
+    // The trial is the timed dive: its clear scores a million for the clear and one for the
+    // timed clear, and enters the time and turn rankings besides the score ranking.
+    for (const char* list : {"score", "time", "turns"}) {
+        EXPECT_NE(rankingList(mapSave, list).find(" score 2005000"), std::string::npos) << list << "\n" << mapSave;
+    }
     EXPECT_NE(globalInt(showSave(saved[0], "c000.result.bin"), 17), "9");
-    // Both results were filed in the rankings of the common save; the cleared trial scores a
+    // Both results were filed in the rankings of the common save; the cleared trial scores two
     // million and more.
     ASSERT_TRUE(fs::exists(runDirectory_ / "c000.bin"));
     const std::string save = commandOutput(std::string("\"") + ORVEX_SAVETOOL + "\" show \"" +
                                            (runDirectory_ / "c000.bin").string() + "\" 2>&1");
-    EXPECT_NE(save.find(" score 1005000"), std::string::npos) << save;
+    EXPECT_NE(save.find(" score 2005000"), std::string::npos) << save;
     // Only the dive chosen on the world map was recorded.
     ASSERT_TRUE(fs::is_directory(runDirectory_ / "Replay")) << program.describe();
     EXPECT_EQ(std::distance(fs::directory_iterator(runDirectory_ / "Replay"), fs::directory_iterator()), 1)

@@ -1,6 +1,7 @@
 -- The stairs out of the trial dungeon: the trial is recorded as cleared, the result that
 -- follows goes on to the world map, and the floor is left for the scene the floor names (the
--- result).
+-- result). The trial is the sample's timed dive, so its clear also carries the flag that lets
+-- the result enter the time and turn rankings (only a record with it goes there).
 Game.Action = {}
 
 local WORLD_MAP_SCENE = 9
@@ -10,6 +11,7 @@ end
 
 function Game.Action.startAction()
     Game.Setting.Result.setR99Cleared(true)
+    Game.Setting.Result.setTT23Cleared(true)
     Game.Setting.Result.setLastFloorNumber(Dungeon.getFloorNumber())
     Game.Setting.Result.setLastFloorName("試練のダンジョン")
     Game.Setting.Result.setNextScene(WORLD_MAP_SCENE)
