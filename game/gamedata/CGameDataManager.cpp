@@ -342,7 +342,10 @@ void CGameDataManager::stopBGM() {
 
 void CGameDataManager::addRankingRecord(const CResultInfo& record) {
     enterRecord(rankingByScore_, record, [](const CResultInfo& a, const CResultInfo& b) { return a.score > b.score; });
-    if (record.cleared == 0) {
+    // The clock and the turns count only while a replay records (or plays): a dive that was not
+    // recorded (one resumed, or begun from the developer's list) has neither, and its 00:00:00
+    // would take the first places for good.
+    if (record.cleared == 0 || !(record.playTime > 0.0f)) {
         return;
     }
     enterRecord(rankingByTime_, record,

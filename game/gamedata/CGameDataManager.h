@@ -104,6 +104,8 @@ public:
     // The source that plays now, or null; the caller's copy stays valid after a change.
     std::shared_ptr<Orvex::AudioSystem::IOrvexAudioSource> getBGMSource();
 
+    // Every record enters the score ranking; a timed clear (the TT23 flag) with a counted play
+    // time enters the time and turn rankings too.
     void addRankingRecord(const CResultInfo& record);
     void setDefaultRankings();
     const Ranking& getRankingByScore() const { return rankingByScore_; }

@@ -67,6 +67,13 @@ void CReplayController::reset() {
 }
 
 void CReplayController::clear() {
+    if (playerDataAside_) {
+        playerDataAside_ = false;
+        if (!context_.restoreGameData(playerData_)) {
+            Orvex::System::errorOutput(u"The game data as it was before the playback cannot be put back; it is reset");
+        }
+        playerData_.clear();
+    }
     info_.reset();
     virtualKey_.reset();
     speedStep_ = 1;
@@ -79,6 +86,38 @@ void CReplayController::clear() {
     recordedSteps_ = 0;
     mergedChunks_.clear();
     loadedPath_.clear();
+}
+
+void CReplayController::setMode(uint32_t mode) {
+    if (mode == kModeRecording && mode_ != kModeRecording && info_) {
+        info_->setStartData(context_.captureGameData());
+    }
+    mode_ = mode;
+}
+
+bool CReplayController::startPlayback() {
+    if (!info_) {
+        return false;
+    }
+    if (!playerDataAside_) {
+        playerData_ = context_.captureGameData();
+        if (playerData_.empty()) {
+            Orvex::System::errorOutput(loadedPath_ +
+                                       u": the replay is not played: the game data in play cannot be put aside");
+            return false;
+        }
+        // A replay written without its start plays from the game data in play, as it always did.
+        if (!info_->getStartData().empty() && !context_.restoreGameData(info_->getStartData())) {
+            context_.restoreGameData(playerData_);
+            playerData_.clear();
+            Orvex::System::errorOutput(loadedPath_ + u": the replay is not played: the game data its run began with "
+                                                     u"cannot be read");
+            return false;
+        }
+        playerDataAside_ = true;
+    }
+    mode_ = kModePlayback;
+    return start();
 }
 
 bool CReplayController::start() {

@@ -84,11 +84,21 @@ public:
 
     // Resets, then reads the replay file. On failure the replay is the fresh one of the reset.
     bool loadReplay(const std::u16string& path);
+    // Plays the loaded replay back from the game data its run began with (a replay written without
+    // it, from the game data in play): the player's own game data is put aside until the playback
+    // is cleared, and comes back then as it was. False, with the player's data in play again and
+    // the replay still stopped, when the run's start cannot be read.
+    bool startPlayback();
+    // Whether the game data in play is a playback's, the player's own being put aside: nothing of
+    // it is for the player's save.
+    bool isPlayerDataAside() const { return playerDataAside_; }
     bool loadDefaultReplay();
     // The file the replay was loaded from; empty for one being recorded, and after a clear.
     const std::u16string& getLoadedPath() const { return loadedPath_; }
 
-    void setMode(uint32_t mode) { mode_ = mode; }
+    // Entering recording keeps the game data in play as the run's start, so that its playback
+    // can begin where the run did.
+    void setMode(uint32_t mode);
     // Whether the game advances by a fixed step each pass: while a replay records or plays back,
     // and in a run that is not recorded but goes on from one that was (a resumed run), so that
     // it plays on as the suspended run would have under the same keys. Clear cancels the latter.
@@ -134,6 +144,9 @@ private:
     // Chunk files merged into info_ and not yet deleted.
     std::vector<std::u16string> mergedChunks_;
     std::u16string loadedPath_;
+    // The player's game data while a playback plays from its own.
+    std::vector<uint8_t> playerData_;
+    bool playerDataAside_ = false;
 };
 
 }  // namespace Fenwarrow::Replay

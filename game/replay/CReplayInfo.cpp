@@ -91,6 +91,7 @@ void CReplayInfo::copyHeaderFrom(const CReplayInfo& other) {
     version_ = other.version_;
     playerName_ = other.playerName_;
     timeStamp_ = other.timeStamp_;
+    startData_ = other.startData_;
 }
 
 CReplayFrame CReplayInfo::makeFrame(Orvex::InputSystem::OxVirtualKey& keys, float playTime) {
@@ -123,6 +124,10 @@ bool CReplayInfo::serialize(Orvex::Serialization::OxSerializer& serializer) cons
         serializer.writeBlock(&disk, sizeof(disk));
     }
     serializer.writeBlock(&result_, sizeof(result_));
+    if (!startData_.empty()) {
+        serializer.write32(static_cast<uint32_t>(startData_.size()));
+        serializer.writeBlock(startData_.data(), startData_.size());
+    }
     return true;
 }
 
@@ -149,7 +154,17 @@ bool CReplayInfo::deserialize(Orvex::Serialization::OxSerializer& serializer, st
         appendFrames(records, count, frames);
     }
     serializer.readBlock(&result_, sizeof(result_));
+    startData_.clear();
+    if (!serializer.hasReadFailed() && serializer.getRemaining() > 0) {
+        uint32_t size = 0;
+        if (serializer.readCount(size, 1)) {
+            if (const uint8_t* bytes = serializer.readBytesInPlace(size)) {
+                startData_.assign(bytes, bytes + size);
+            }
+        }
+    }
     if (serializer.hasReadFailed()) {
+        startData_.clear();
         frames.resize(before);
         return false;
     }

@@ -48,8 +48,14 @@ public:
     uint32_t getSeed() const { return seed_; }
     uint32_t getTimeStamp() const { return timeStamp_; }
 
-    // The seed, dungeon script, version, player name and time stamp of another replay.
+    // The seed, dungeon script, version, player name, time stamp and start data of another replay.
     void copyHeaderFrom(const CReplayInfo& other);
+
+    // The game data the run began with (the common save's body), which its playback starts from
+    // whatever the player's own save holds then. Empty in a replay written without it: such a
+    // replay plays from the game data in play, as it always did.
+    const std::vector<uint8_t>& getStartData() const { return startData_; }
+    void setStartData(std::vector<uint8_t> data) { startData_ = std::move(data); }
 
     // Asks each key, in this order, isRepeat, isReleased, isPushed, isDown, getHoldCount.
     static CReplayFrame makeFrame(Orvex::InputSystem::OxVirtualKey& keys, float playTime);
@@ -61,9 +67,11 @@ public:
     CResultInfo& getResult() { return result_; }
     const CResultInfo& getResult() const { return result_; }
 
-    // Writes the replay body; always true.
+    // Writes the replay body: the fields in their order, then (when there is any) the start data
+    // as its byte count and bytes, a section that readers of the bare body never reach. Always true.
     bool serialize(Orvex::Serialization::OxSerializer& serializer) const;
-    // Reads a replay body; false when the bytes end early (the replay is then not to be used).
+    // Reads a replay body; false when the bytes end early or the start data is cut short (the
+    // replay is then not to be used).
     bool deserialize(Orvex::Serialization::OxSerializer& serializer);
     // The same, except that the frames go to the end of `frames` and the replay's own list is
     // left empty; on failure `frames` is as it was. Merging chunks decodes them in place so.
@@ -80,6 +88,7 @@ private:
     std::array<char16_t, kVersionUnits> version_{};
     std::array<char16_t, kPlayerNameUnits> playerName_{};
     uint32_t timeStamp_ = 0;
+    std::vector<uint8_t> startData_;
 };
 
 // A replay or chunk file: the container holding one replay body. Why a write failed (the file,

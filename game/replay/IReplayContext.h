@@ -1,7 +1,9 @@
 #pragma once
 // What the replay code reaches of the running game. The game manager provides it and must
 // outlive the replay controller.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Orvex::Random {
 class IOrvexRandomGenerator;
@@ -23,6 +25,11 @@ public:
     virtual float getPlayTime() = 0;
     // The first live key set, whatever the replay mode.
     virtual Orvex::InputSystem::OxVirtualKey& getLiveVirtualKey() = 0;
+    // The game data in play, as the common save's body; empty when it cannot be written.
+    virtual std::vector<uint8_t> captureGameData() = 0;
+    // Replaces the game data in play by such a body; false when the body cannot be read, the game
+    // data then being reset. The caller says what failed.
+    virtual bool restoreGameData(const std::vector<uint8_t>& body) = 0;
 };
 
 }  // namespace Fenwarrow::Replay

@@ -331,7 +331,10 @@ bool CResult::finalize() {
     if (const auto sound = jingle()) {
         sound->stop();
     }
-    CGameDataManager* gameData = context_.getGameContext().getGameDataManager();
+    // A playback's game data is not the player's: it goes when the playback is cleared below, and
+    // the player's own comes back as it was, with its suspended game and its save on disk.
+    const bool playback = services_.replay != nullptr && services_.replay->isPlayerDataAside();
+    CGameDataManager* gameData = playback ? nullptr : context_.getGameContext().getGameDataManager();
     CSettingDataManager* settings = context_.getSettingDataManager();
     if (gameData != nullptr) {
         const bool returned = record_.flags[kRecordReturned] != 0;
@@ -369,9 +372,9 @@ bool CResult::finalize() {
         gameData->setGlobalInt(kSuspendedSceneInt, 0);
     }
     // A save that fails says so itself, naming the file and why.
-    if (!services_.saveCommonData) {
+    if (!playback && !services_.saveCommonData) {
         Orvex::System::errorOutput(u"c000.bin: the common save after the result was not written (no save service)");
-    } else {
+    } else if (!playback) {
         services_.saveCommonData();
     }
     if (services_.replay != nullptr) {

@@ -241,11 +241,14 @@ bool CTitle::startReplay() {
         replay->reset();
         return false;
     }
+    // It plays from the game data its run began with, the player's own being put aside.
+    if (!replay->startPlayback()) {
+        replay->reset();
+        return false;
+    }
     setResult(kResultSuccess);
     context_.getGameContext().getRandomGenerator().seed(info->getSeed());
     setDungeonScriptPath(info->getDungeonScript());
-    replay->setMode(Replay::CReplayController::kModePlayback);
-    replay->start();
     Orvex::SceneController::OxSceneController* controller = getSceneController();
     leave([controller] { controller->changeScene(kSceneDungeon); });
     return true;

@@ -16,6 +16,7 @@
 #include "engine/system/OxStringConvert.h"
 #include "engine/system/OxSystemFacade.h"
 #include "engine/system/OxWideFormat.h"
+#include "engine/serialization/OxSerializer.h"
 #include "engine/timer/OxTimer.h"
 #include "game/action/CItemAction.h"
 #include "game/actor/CActor.h"
@@ -24,6 +25,7 @@
 #include "game/layer/CSceneLayerManager.h"
 #include "game/replay/CReplayController.h"
 #include "game/save/CGameSaveController.h"
+#include "game/save/CGameSerializer.h"
 #include "game/adventure/CAdventureLayer.h"
 #include "game/scene/CSceneFactory.h"
 #include "game/scene/SceneServices.h"
@@ -411,6 +413,29 @@ bool CGameManager::loadCommonData() {
 bool CGameManager::saveCommonData() {
     CGameSaveController saves(*this, *settingData_, sceneController_.getCurrentSceneId());
     return saves.saveCommonData();
+}
+
+std::vector<uint8_t> CGameManager::captureGameData() {
+    if (!gameData_) {
+        return {};
+    }
+    // Writing the body records the scene in the game data, as a save does; taking a copy of the
+    // game data must leave it as it was.
+    const int32_t savedScene = gameData_->getGlobalInt(CGameSerializer::kSavedSceneInt);
+    Orvex::Serialization::OxSerializer body;
+    const bool written = CGameSerializer(*this, *settingData_, sceneController_.getCurrentSceneId()).serialize(body);
+    gameData_->setGlobalInt(CGameSerializer::kSavedSceneInt, savedScene);
+    return written ? std::move(body.getBuffer()) : std::vector<uint8_t>{};
+}
+
+bool CGameManager::restoreGameData(const std::vector<uint8_t>& bytes) {
+    if (!gameData_) {
+        return false;
+    }
+    Orvex::Serialization::OxSerializer body;
+    body.getBuffer() = bytes;
+    body.setWriting(false);
+    return CGameSerializer(*this, *settingData_, sceneController_.getCurrentSceneId()).deserialize(body);
 }
 
 bool CGameManager::hasResumableGame() {

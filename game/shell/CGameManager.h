@@ -94,6 +94,8 @@ public:
     std::u16string getPlayerName() override;
     float getPlayTime() override;
     Orvex::InputSystem::OxVirtualKey& getLiveVirtualKey() override { return *virtualKeys_.at(0); }
+    std::vector<uint8_t> captureGameData() override;
+    bool restoreGameData(const std::vector<uint8_t>& body) override;
 
     // The key set input readers use: the replay's keys while a replay plays back and runs.
     Orvex::InputSystem::OxVirtualKey* getVirtualKey() override;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/input/OxVirtualKey.h"
 #include "engine/random/OxMT19937RandomGenerator.h"
@@ -38,6 +39,8 @@ public:
     std::u16string getPlayerName() override { return u"fuzz"; }
     float getPlayTime() override { return 0.0f; }
     Orvex::InputSystem::OxVirtualKey& getLiveVirtualKey() override { return live; }
+    std::vector<uint8_t> captureGameData() override { return {1}; }
+    bool restoreGameData(const std::vector<uint8_t>&) override { return true; }
 
     Orvex::Random::OxMT19937RandomGenerator random;
     Orvex::InputSystem::OxVirtualKey live;

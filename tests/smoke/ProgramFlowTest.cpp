@@ -207,7 +207,7 @@ protected:
 
 // The trial dungeon's floors are one room with the stairs six steps right of the start: the
 // player walks there, takes them ("すすむ") on both floors and clears the trial. The result
-// (cleared, score) is filed in all three rankings and leads to the world map. There the player
+// (cleared, score) is filed in the score ranking and leads to the world map. There the player
 // saves ("記録する"), opens the memo window and closes it with the cancel key, hears the test
 // story told over the map, and takes the second entry into the trial again; there the player
 // rests (run + attack keys) until the turn limit's meltdown. Its result keeps the replay of
@@ -273,9 +273,12 @@ TEST_F(ProgramFlowTest, TheTrialClearedThenLostToTheTurnLimit) {
     EXPECT_NE(mapSave.find("exit 0"), std::string::npos) << mapSave;
     EXPECT_EQ(globalInt(mapSave, 17), "9") << mapSave;
     // The trial is the timed dive: its clear scores a million for the clear and one for the
-    // timed clear, and enters the time and turn rankings besides the score ranking.
-    for (const char* list : {"score", "time", "turns"}) {
-        EXPECT_NE(rankingList(mapSave, list).find(" score 2005000"), std::string::npos) << list << "\n" << mapSave;
+    // timed clear. Begun from the developer's list it was not recorded, so its time was not
+    // counted: it enters the score ranking, not the time and turn rankings.
+    EXPECT_NE(rankingList(mapSave, "score").find(" score 2005000"), std::string::npos) << mapSave;
+    for (const char* list : {"time", "turns"}) {
+        EXPECT_FALSE(rankingList(mapSave, list).empty()) << list << "\n" << mapSave;
+        EXPECT_EQ(rankingList(mapSave, list).find(" score 2005000"), std::string::npos) << list << "\n" << mapSave;
     }
     EXPECT_NE(globalInt(showSave(saved[0], "c000.result.bin"), 17), "9");
     // Both results were filed in the rankings of the common save; the cleared trial scores two

@@ -102,6 +102,7 @@ struct RecordedRun {
     // Readies the copy of the run folder, for the recording and each playback alike (null: nothing).
     void (*prepare)(const fs::path& runFolder);
     int recordingSeconds;  // the limit of the recording run
+    bool keepsItsSave = false;  // the common save the run left is kept beside its replay
 };
 
 // Failures name the run, not its bytes.
@@ -111,7 +112,7 @@ const RecordedRun kRecordedRuns[] = {
     {"GiveUp", "give_up", giveUpKeys, seedFirstFloor, 120},
     {"Defeat", "defeat", defeatKeys, seedFirstFloor, 120},
     {"Meltdown", "meltdown", meltdownKeys, nullptr, 240},
-    {"DemoDive", "demo_dive", SmokeTest::demoDiveKeys, seedDemoFloors, 420},
+    {"DemoDive", "demo_dive", SmokeTest::demoDiveKeys, seedDemoFloors, 420, true},
 };
 
 fs::path fixturePath(const RecordedRun& run, const char* extension) {
@@ -197,12 +198,12 @@ std::string describeDivergence(const Trace& recorded, const Trace& played, uint6
            ", played: " + digestAt(played) + "). ";
 }
 
-// From the title (without a common save its menu starts on "new game"): "replay", the newest
-// file of the list. Then, again and again once the floor may be up (presses before it is up
-// change nothing): the lowest speed, and `faster` steps up from there.
-std::string playbackKeys(int faster) {
-    std::string keys =
-        pressKey(300, "Down") + pressKey(308, "Down") + pressKey(316, "Down") + pressKey(330, "Z") + pressKey(350, "Z");
+// From the title (its menu starts on "new game", or with a common save on "load"): "replay", the
+// newest file of the list. Then, again and again once the floor may be up (presses before it is
+// up change nothing): the lowest speed, and `faster` steps up from there.
+std::string playbackKeys(int faster, bool withSave = false) {
+    std::string keys = pressKey(300, "Down") + pressKey(308, "Down") + (withSave ? "" : pressKey(316, "Down")) +
+                       pressKey(330, "Z") + pressKey(350, "Z");
     for (int read = 600; read < 12000; read += 200) {
         if (faster == 0) continue;
         for (int i = 0; i < 5; ++i) keys += pressKey(read + 6 * i, "Down");
@@ -228,9 +229,11 @@ protected:
     ProgramRun playBack(int faster, const std::string& extraKeys = {},
                         std::chrono::milliseconds settle = std::chrono::milliseconds(500)) {
         fs::remove(runDirectory_ / "last.png");
+        const bool withSave = fs::exists(runDirectory_ / "c000.bin");
         return SmokeTest::runProgramUntil(
             FENWARROW_PROGRAM, runDirectory_,
-            {"ORVEX_DEBUG_OUTPUT=1", "ORVEX_REPLAY_TRACE=1", "ORVEX_INPUT_KEYS=" + playbackKeys(faster) + extraKeys,
+            {"ORVEX_DEBUG_OUTPUT=1", "ORVEX_REPLAY_TRACE=1",
+             "ORVEX_INPUT_KEYS=" + playbackKeys(faster, withSave) + extraKeys,
              "ORVEX_CAPTURE_FRAMES=last", "ORVEX_CAPTURE_DIR=" + runDirectory_.string()},
             std::chrono::seconds(150), [](const std::string& output) { return !Trace::parse(output).end.empty(); },
             SIGTERM, settle);
@@ -252,6 +255,10 @@ protected:
         fs::copy_file(fs::directory_iterator(replays)->path(), fixturePath(run, ".lrd"),
                       fs::copy_options::overwrite_existing);
         std::ofstream(fixturePath(run, ".trace"), std::ios::binary) << trace.text();
+        if (run.keepsItsSave) {
+            ASSERT_TRUE(fs::exists(runDirectory_ / "c000.bin")) << run.name << ": the run left no common save";
+            fs::copy_file(runDirectory_ / "c000.bin", fixturePath(run, ".c000.bin"), fs::copy_options::overwrite_existing);
+        }
         std::printf("%s: recorded %zu state changes up to step %llu; %s\n", run.name, trace.steps.size(),
                     static_cast<unsigned long long>(trace.lastStep()), trace.end.c_str());
     }
@@ -307,6 +314,30 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RecordedRunTest, ::testing::ValuesIn(kRecorde
                          [](const ::testing::TestParamInfo<RecordedRun>& info) {
                              return std::string(info.param.name);
                          });
+
+// A replay plays back from the game data its run began with, whatever the player's save holds:
+// here the save the demo dive itself left (its drugs named, the player carried over with his
+// level, money and belongings). The playback takes the recorded steps to the recorded end, and
+// the save is as it was afterwards.
+TEST_F(RecordedRunFixture, AReplayPlaysItsOwnRunWhateverTheSaveHolds) {
+    const RecordedRun& run = kRecordedRuns[3];
+    ASSERT_TRUE(run.keepsItsSave);
+    ASSERT_NO_FATAL_FAILURE(run.prepare(runDirectory_));
+    const Trace recorded = Trace::parse(readText(fixturePath(run, ".trace")));
+    ASSERT_FALSE(recorded.end.empty()) << kRerecordAdvice;
+    installReplay(fixturePath(run, ".lrd"));
+    fs::copy_file(fixturePath(run, ".c000.bin"), runDirectory_ / "c000.bin");
+    const std::string save = readText(runDirectory_ / "c000.bin");
+
+    const ProgramRun played = playBack(kTopSpeed, {}, std::chrono::seconds(2));
+    ASSERT_TRUE(played.reached) << "the playback never reached the result. " << played.describe();
+    const Trace trace = Trace::parse(played.output);
+    if (const auto step = firstDivergence(recorded, trace)) {
+        ADD_FAILURE() << describeDivergence(recorded, trace, *step) << kRerecordAdvice;
+    }
+    EXPECT_EQ(trace.end, recorded.end);
+    EXPECT_TRUE(readText(runDirectory_ / "c000.bin") == save) << "the playback changed the player's save";
+}
 
 // The first steps of the give-up run, played at each of the slower speeds, take the recorded
 // steps; when the frames run out the dungeon scene hands the dive to the result.

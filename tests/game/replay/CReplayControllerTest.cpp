@@ -102,6 +102,63 @@ TEST_F(ReplayControllerTest, AFinishedRunBecomesOneReplayThatPlaysBack) {
     EXPECT_EQ(controller.getSpeedStep(), 1u);
 }
 
+// A replay plays back from the game data its run began with, whatever the player's holds by
+// then; the player's own comes back as it was once the playback is cleared, whatever the
+// playback did to the game data in play.
+TEST_F(ReplayControllerTest, APlaybackStartsWhereItsRunDidAndGivesThePlayersDataBack) {
+    CReplayController controller(game);
+    game.gameData = {'s', 't', 'a', 'r', 't'};
+    controller.setMode(CReplayController::kModeRecording);
+    game.gameData = {'r', 'u', 'n'};  // what the run makes of it
+    const auto seen = record(controller, 700);  // a chunk, and frames after it
+    controller.mergeTempChunks();
+    ASSERT_TRUE(controller.saveReplay());
+    controller.clear();
+    const std::u16string file = onlyReplayFile();
+
+    const std::vector<uint8_t> own{'o', 'w', 'n'};
+    game.gameData = own;
+    ASSERT_TRUE(controller.loadReplay(file));
+    ASSERT_EQ(controller.getInfo()->getFrames(), seen);
+    ASSERT_TRUE(controller.startPlayback());
+    EXPECT_EQ(game.gameData, (std::vector<uint8_t>{'s', 't', 'a', 'r', 't'}));
+    EXPECT_TRUE(controller.isPlayerDataAside());
+    EXPECT_EQ(controller.getMode(), CReplayController::kModePlayback);
+    EXPECT_EQ(controller.getState(), CReplayController::kStateRunning);
+    game.gameData = {'p', 'l', 'a', 'y', 'e', 'd'};
+    controller.clear();
+    EXPECT_EQ(game.gameData, own);
+    EXPECT_FALSE(controller.isPlayerDataAside());
+    const int restores = game.restores;
+    controller.clear();
+    EXPECT_EQ(game.restores, restores);  // given back once
+
+    // A replay written without its start plays from the game data in play, which still comes
+    // back as it was.
+    CReplayInfo bare;
+    ASSERT_TRUE(loadReplayFile(bare, file));
+    bare.setStartData({});
+    ASSERT_TRUE(saveReplayFile(bare, u"Replay/bare.lrd"));
+    ASSERT_TRUE(controller.loadReplay(u"Replay/bare.lrd"));
+    ASSERT_TRUE(controller.startPlayback());
+    EXPECT_EQ(game.gameData, own);
+    game.gameData = {'p', 'l', 'a', 'y', 'e', 'd'};
+    controller.reset();
+    EXPECT_EQ(game.gameData, own);
+
+    // A start that cannot be read: nothing plays, and the player's data is in play again.
+    bare.setStartData(game.unreadable);
+    ASSERT_TRUE(saveReplayFile(bare, u"Replay/unreadable.lrd"));
+    ASSERT_TRUE(controller.loadReplay(u"Replay/unreadable.lrd"));
+    DebugCapture said;
+    EXPECT_FALSE(controller.startPlayback());
+    EXPECT_EQ(game.gameData, own);
+    EXPECT_FALSE(controller.isPlayerDataAside());
+    EXPECT_EQ(controller.getMode(), CReplayController::kModeOff);
+    EXPECT_EQ(controller.getState(), CReplayController::kStateStopped);
+    EXPECT_TRUE(said.contains(u"Replay/unreadable.lrd: the replay is not played"));
+}
+
 TEST_F(ReplayControllerTest, ARunCutShortIsSavedAtTheNextStart) {
     std::vector<CReplayFrame> seen;
     {
@@ -110,6 +167,8 @@ TEST_F(ReplayControllerTest, ARunCutShortIsSavedAtTheNextStart) {
         seen = record(controller, 1250);  // two chunks on disk, 46 frames lost with the process
     }
     seen.resize(1204);
+    const std::vector<uint8_t> start = game.gameData;
+    game.gameData = {'l', 'a', 't', 'e', 'r'};
     // "Replay" cannot become a directory: the recovered run has nowhere to go, so its chunks stay.
     folder.writeFile("Replay", {1});
     { CReplayController controller(game); }
@@ -121,6 +180,7 @@ TEST_F(ReplayControllerTest, ARunCutShortIsSavedAtTheNextStart) {
     CReplayInfo recovered;
     ASSERT_TRUE(loadReplayFile(recovered, onlyReplayFile()));
     EXPECT_EQ(recovered.getFrames(), seen);
+    EXPECT_EQ(recovered.getStartData(), start);
     // The controller's own replay is a fresh one for the next run.
     EXPECT_TRUE(controller.getInfo()->getFrames().empty());
     EXPECT_EQ(controller.getInfo()->getSeed(), game.random.getSeed());

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,46 @@ TEST(ReplayInfoTest, NewReplaySeedsTheGameAndCutsLongTexts) {
     info.serialize(body);
     EXPECT_EQ(textAt(body.getBuffer(), 132, 128), u"short");
     for (std::size_t i = 132 + 10; i < 388; ++i) ASSERT_EQ(body.getBuffer()[i], 0) << i;
+}
+
+// The game data the run began with follows the body as its byte count and bytes; a body without
+// it (as every replay before it was written) reads with none, and a cut one is refused.
+TEST(ReplayInfoTest, TheRunsStartFollowsTheBody) {
+    ReplayTestGame game;
+    CReplayInfo info(game.random, u"Hero");
+    info.getFrames() = {sampleFrame(4)};
+    const std::vector<uint8_t> start{'s', 't', 'a', 'r', 't'};
+    info.setStartData(start);
+    OxSerializer body;
+    ASSERT_TRUE(info.serialize(body));
+    const std::vector<uint8_t>& b = body.getBuffer();
+    ASSERT_EQ(b.size(), 2928u + 100 + 4 + start.size());
+    EXPECT_EQ(le32(b, 2928 + 100), start.size());
+    EXPECT_TRUE(std::equal(start.begin(), start.end(), b.end() - std::ptrdiff_t(start.size())));
+
+    CReplayInfo back;
+    body.setWriting(false);
+    ASSERT_TRUE(back.deserialize(body));
+    EXPECT_EQ(back.getStartData(), start);
+    EXPECT_EQ(back.getFrames(), info.getFrames());
+    CReplayInfo header;
+    header.copyHeaderFrom(back);
+    EXPECT_EQ(header.getStartData(), start);
+
+    for (const std::size_t cut : {std::size_t{1}, start.size() + 2}) {
+        SCOPED_TRACE(cut);
+        OxSerializer shorter;
+        shorter.writeBlock(b.data(), b.size() - cut);
+        shorter.setWriting(false);
+        CReplayInfo damaged;
+        EXPECT_FALSE(damaged.deserialize(shorter));
+        EXPECT_TRUE(damaged.getStartData().empty());
+    }
+    OxSerializer bare;
+    bare.writeBlock(b.data(), 2928 + 100);
+    bare.setWriting(false);
+    ASSERT_TRUE(back.deserialize(bare));
+    EXPECT_TRUE(back.getStartData().empty());
 }
 
 class ReplayFileTest : public ::testing::Test {

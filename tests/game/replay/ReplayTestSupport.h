@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/input/IOrvexKeyBase.h"
 #include "engine/input/OxVirtualKey.h"
@@ -37,6 +38,17 @@ public:
     std::u16string getPlayerName() override { return playerName; }
     float getPlayTime() override { return playTime; }
     Orvex::InputSystem::OxVirtualKey& getLiveVirtualKey() override { return live; }
+    // The game data in play is `gameData`; a restore of `unreadable` fails and resets it.
+    std::vector<uint8_t> captureGameData() override { return gameData; }
+    bool restoreGameData(const std::vector<uint8_t>& body) override {
+        ++restores;
+        if (body == unreadable) {
+            gameData.clear();
+            return false;
+        }
+        gameData = body;
+        return true;
+    }
 
     // One frame of input: key k is held on frame f when pattern(f, k).
     void advance(const std::function<bool(uint32_t frame, uint32_t key)>& pattern) {
@@ -52,6 +64,9 @@ public:
     std::u16string playerName = u"テスター";
     float playTime = 0.0f;
     uint32_t frame = 0;
+    std::vector<uint8_t> gameData{'o', 'w', 'n'};
+    std::vector<uint8_t> unreadable{'b', 'a', 'd'};
+    int restores = 0;
 };
 
 // Keys go down and up at different rhythms, so frames differ from each other.

@@ -275,6 +275,31 @@ TEST_F(ResultScene, AfterTheQuestionTheRecordingEndsAndOnlyAKeptReplayStays) {
     }
 }
 
+// A playback's result keeps no books: the player's game data comes back as it was before the
+// playback, nothing is saved, and the player's suspended game stays.
+TEST_F(ResultScene, APlaybacksEndLeavesThePlayersGameDataAndFilesAsTheyWere) {
+    TempFolder work;
+    std::ofstream(work / "c001.bin") << "a suspended game";
+    WorkingFolder inside(work.path());
+    ReplayTestGame game;
+    Fenwarrow::Replay::CReplayController replay(game);
+    replay.getInfo()->getResult().valid = 1;
+    ASSERT_TRUE(replay.startPlayback());
+    game.gameData = {'p', 'l', 'a', 'y', 'e', 'd'};
+    carry(100);
+    const auto player = data_->getPlayer();
+    setting().flags[Fenwarrow::kResultR30Cleared] = 1;
+    {
+        CResult scene(scene_, services(&replay));
+        ASSERT_TRUE(scene.finalize());
+    }
+    EXPECT_EQ(saves_, 0);
+    EXPECT_TRUE(std::filesystem::exists(work / "c001.bin"));
+    EXPECT_EQ(data_->getPlayer(), player);
+    EXPECT_EQ(game.gameData, (std::vector<uint8_t>{'o', 'w', 'n'}));
+    EXPECT_EQ(replay.getMode(), Fenwarrow::Replay::CReplayController::kModeOff);
+}
+
 // The common save after the result cannot be written: "c000.bin" is taken by a folder, or the
 // finished file's own name is. The result still ends and says on the error output which file
 // was not written and why; the earlier save and the obstacle stay as they were, and the dive

@@ -72,6 +72,8 @@ public:
     std::u16string getPlayerName() override { return u"tester"; }
     float getPlayTime() override { return 0.0f; }
     Orvex::InputSystem::OxVirtualKey& getLiveVirtualKey() override { return keys_; }
+    std::vector<uint8_t> captureGameData() override { return {1}; }
+    bool restoreGameData(const std::vector<uint8_t>&) override { return true; }
 
 private:
     Orvex::Random::IOrvexRandomGenerator& random_;

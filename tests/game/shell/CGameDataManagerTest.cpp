@@ -91,6 +91,11 @@ TEST_F(GameData, RankingsKeepTheFiveBestInStableOrder) {
     // Not cleared: the time and turn lists stay as they were.
     EXPECT_EQ(std::memcmp(timesBefore.data(), data_->getRankingByTime().data(), sizeof(CResultInfo) * 5), 0);
 
+    // A clear whose time was not counted (no replay recorded it) leaves them as they were too.
+    data_->addRankingRecord(record(0, 0.0f, 0, true));
+    EXPECT_EQ(std::memcmp(timesBefore.data(), data_->getRankingByTime().data(), sizeof(CResultInfo) * 5), 0);
+    EXPECT_NE(data_->getRankingByTurns()[0].turnCount, 0);
+
     data_->addRankingRecord(record(0, 0.5f, 2, true));
     EXPECT_EQ(data_->getRankingByTime()[0].playTime, 0.5f);
     EXPECT_EQ(data_->getRankingByTurns()[0].turnCount, 2);
