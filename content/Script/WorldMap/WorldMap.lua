@@ -146,7 +146,8 @@ function draw()
   if map ~= nil then
     Graphics.SpriteDraw.draw(map, 0, 0, 800, 600, 0, 0, 800, 600, 0, 1, 1, 1, 1)
   end
-  if menu ~= nil then
+  -- The memo takes the menu's place while it is open: the menu would read through it.
+  if menu ~= nil and not memoOpen then
     GeneralWindow.draw(menu)
   end
   if notice ~= nil and noticeLeft > 0 then
