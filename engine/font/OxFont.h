@@ -2,6 +2,8 @@
 // The base of the engine's fonts: size, line metrics, the glyph table and the page textures.
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,9 @@ public:
 
     // The glyph of a UTF-16 code unit, or null.
     const OxCharDesc* findGlyph(char16_t c) const;
+    // Names a character the font lacks on the debug output, the first time it is asked for
+    // (renderers draw every frame, so a lasting gap would otherwise flood the channel).
+    void reportMissingGlyph(char16_t c) const;
     // Keeps one reference to the texture (null allowed); releases the page's previous one.
     void setPage(std::size_t index, Graphics::IOrvexTexture* texture);
     // The page's texture (borrowed), or null when the index is not below the page count.
@@ -40,6 +45,11 @@ public:
     uint32_t base = 0;
     GlyphMap glyphs;
     std::vector<Graphics::OxRefPtr<Graphics::IOrvexTexture>> pages;  // null where a page is missing
+
+private:
+    // Characters already named as missing; renderers on several threads may share the font.
+    mutable std::mutex missingLock_;
+    mutable std::set<char16_t> reportedMissing_;
 };
 
 }  // namespace Orvex::FontLib

@@ -138,6 +138,7 @@ void OxFontRenderer::layout(const std::u16string& text, float startX, float star
             x += advance(c, glyph);
             ++column_;
         } else {
+            font_->reportMissingGlyph(c);
             x += fontSize;
         }
     }

@@ -39,7 +39,8 @@ Game = {
     },
     ADV = { setADVScriptFilePath = function(path) record.story = path end },
   },
-  Data = { setGlobalInt = function(slot, value) record.globals[slot] = value end },
+  Data = { setGlobalInt = function(slot, value) record.globals[slot] = value end,
+           getGlobalInt = function(slot) return record.globals[slot] or 0 end },
 }
 Dungeon = {
   getFloorNumber = function() return 3 end,
@@ -73,12 +74,15 @@ TEST_F(ContentArchiveTest, FloorEndingScriptsLeaveAndRecordAsTheirFloorNeeds) {
          "assert(record.flags.tt23 == nil, 'the demo dungeon is no timed dive')\n"
          "assert(record.floorNumber == 3 and record.floorName ~= nil and record.resultNext == 9)\n"
          "assert(record.globals[100] == 1 and record.story == 'Script/ADV/Story/Intro.lua')\n"
-         "assert(record.globals[101] == 10, 'the story is to lead to the result')\n"},
+         "assert(record.globals[101] == 10, 'the story is to lead to the result')\n"
+         "assert(record.globals[102] == 1 and record.globals[103] == nil, 'the clear is counted')\n"
+         "Game.Action.startAction() assert(record.globals[102] == 2)\n"},
         {"Script/Item/Action/ExitR99.lua.lcd",
          "Game.Action.initialize({}, { option = 2 }) Game.Action.startAction()\n"
          "assert(record.leave == 'next' and record.flags.r99 == true and record.flags.r30 == nil)\n"
          "assert(record.flags.tt23 == true, 'a cleared trial goes into the time and turn rankings')\n"
-         "assert(record.floorNumber == 3 and record.floorName ~= nil and record.resultNext == 9)\n"},
+         "assert(record.floorNumber == 3 and record.floorName ~= nil and record.resultNext == 9)\n"
+         "assert(record.globals[103] == 1 and record.globals[102] == nil, 'the clear is counted')\n"},
         {"Script/Effect/Atom/caution.lua.lcd",
          "Game.Action.initialize({}) Game.Action.startAction()\n"
          "assert(Game.Action.updateAction(0.3) == true, 'the flash runs')\n"
@@ -380,7 +384,9 @@ TEST_F(ContentArchiveTest, PlayerGaugesShowThePlayersState) {
         "Actor = { Status = setmetatable({}, { __index = function(_, k)\n"
         "  return function(actor) assert(actor == hero, 'not the player') return values[k:sub(4)] end end }) }\n"
         "Game = { Data = { getPlayerMoney = function() return 120 end } }\n"
-        "Dungeon = { getFloorNumber = function() return 1 end,\n"
+        "turn, floorType = 10, 0\n"
+        "Dungeon = { getFloorNumber = function() return 1 end, getFloorType = function() return floorType end,\n"
+        "            Turn = { getTurnCount = function() return turn end },\n"
         "            Font = { drawText = function(text, x, y) texts[#texts + 1] = text end } }\n"
         "Lua = { isNull = function(v) return v == nil end }\n"
         "Graphics = { createTextureFromFile = function(path) assert(path == 'HUD/gauge.png') return 'gauge' end,\n"
@@ -395,7 +401,15 @@ TEST_F(ContentArchiveTest, PlayerGaugesShowThePlayersState) {
         "assert(#draws == 4, 'draw calls: ' .. #draws)\n"
         "assert(draws[2][2] == 32, 'low life must use the low-life row')\n"
         "assert(draws[2][1] == math.floor(256 * 3 / 20) and draws[2][3] == draws[2][1], 'life bar ' .. draws[2][1])\n"
-        "assert(draws[4][2] == 48 and draws[4][1] == 128, 'fullness bar ' .. draws[4][1])\n"));
+        "assert(draws[4][2] == 48 and draws[4][1] == 128, 'fullness bar ' .. draws[4][1])\n"
+        "assert(not all:find('ターン'), 'no count while the turn limit is far: ' .. all)\n"
+        "-- Near the limit the turns left show, but not on a floor without the limit (type 2).\n"
+        "for _, c in ipairs({ { 898, 0, '残り102ターン' }, { 999, 0, '残り1ターン' }, { 898, 2, nil } }) do\n"
+        "  turn, floorType, texts = c[1], c[2], {}\n"
+        "  draw()\n"
+        "  local shown = table.concat(texts, '|')\n"
+        "  if c[3] then assert(shown:find(c[3]), shown) else assert(not shown:find('ターン'), shown) end\n"
+        "end\n"));
 }
 
 // The game follows up only hits whose damage is above zero, and a fixed hurt is a damage below

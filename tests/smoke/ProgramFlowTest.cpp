@@ -208,10 +208,10 @@ protected:
 // The trial dungeon's floors are one room with the stairs six steps right of the start: the
 // player walks there, takes them ("すすむ") on both floors and clears the trial. The result
 // (cleared, score) is filed in the score ranking and leads to the world map. There the player
-// saves ("記録する"), opens the memo window and closes it with the cancel key, hears the test
-// story told over the map, and takes the second entry into the trial again; there the player
-// rests (run + attack keys) until the turn limit's meltdown. Its result keeps the replay of
-// that dive and leads back to the title, where the game is ended.
+// saves ("記録する"), opens the memo (the dives cleared and the trial's rule) and closes it with
+// the cancel key, hears the test story told over the map, and takes the second entry into the
+// trial again; there the player rests (run + attack keys) until the turn limit's meltdown. Its
+// result keeps the replay of that dive and leads back to the title, where the game is ended.
 TEST_F(ProgramFlowTest, TheTrialClearedThenLostToTheTurnLimit) {
     KeyScript keys(300);
     SmokeTest::intoTheTrialBySceneList(keys).wait(300);
@@ -259,10 +259,11 @@ TEST_F(ProgramFlowTest, TheTrialClearedThenLostToTheTurnLimit) {
     EXPECT_EQ(program.output.find("Not open logo file."), std::string::npos) << program.describe();
     expectShown(resultFrames, "trial_cleared_result.png", program);
     expectShown(worldMapFrames, "world_map.png", program);
-    // The memo window, still empty, stands over the map's top left corner. The story covers
+    // The memo stands over the middle of the map: the dives cleared (the trial once) and the
+    // trial's rule. The story covers
     // the map with its room: the face and the text window with the first line. The story's
     // end lets the menu take keys again, for the trial below.
-    expectShownIn(memoFrames, "world_map_memo.png", {0, 0, 130, 130}, "world_map.png", program);
+    expectShownIn(memoFrames, "world_map_memo.png", {120, 140, 680, 460}, "world_map.png", program);
     expectShownIn(storyFrames, "world_map_story.png", {20, 160, 760, 420}, "world_map.png", program);
     expectShown(meltdownFrames, "meltdown_result.png", program);
     // Three common saves, in order: the result's, the world map's and the meltdown result's.
@@ -272,6 +273,8 @@ TEST_F(ProgramFlowTest, TheTrialClearedThenLostToTheTurnLimit) {
     const std::string mapSave = showSave(saved[1], "c000.map.bin");
     EXPECT_NE(mapSave.find("exit 0"), std::string::npos) << mapSave;
     EXPECT_EQ(globalInt(mapSave, 17), "9") << mapSave;
+    // The trial's way out counted the clear the memo tells of.
+    EXPECT_EQ(globalInt(mapSave, 103), "1") << mapSave;
     // The trial is the timed dive: its clear scores a million for the clear and one for the
     // timed clear. Begun from the developer's list it was not recorded, so its time was not
     // counted: it enters the score ranking, not the time and turn rankings.

@@ -34,6 +34,26 @@ function Battle.itemBlow(item, target, name, forceHit)
     return run(target, SOURCE_ITEM, item, name or Item.getName(item), forceHit)
 end
 
+-- A thrown item against the target. The calculator's miss line would say the thrower's attack
+-- missed, so this blow's lines are written here: the hit as the calculator words a named hit,
+-- the miss as the item missing the target.
+function Battle.thrownBlow(thrower, item, target)
+    DamageCalculate.setBlowDamageParam(target)
+    DamageCalculate.DamageParam.setLogMessage(target, false)
+    local name = Item.getName(item)
+    local result = run(target, SOURCE_ITEM, item, name)
+    DamageCalculate.DamageParam.setLogMessage(target, true)
+    if result.isHit then
+        Dungeon.addLogMessage(string.format(
+            "<0:COLOR>%s</COLOR>は%sで<0:COLOR>%s</COLOR>に<1:COLOR>%d</COLOR>のダメージを与えた！",
+            Actor.getName(thrower), name, Actor.getName(target), result.iDamage))
+    else
+        Dungeon.addLogMessage(string.format("%sは<0:COLOR>%s</COLOR>に当たらなかった。",
+            Item.getDisplayName(item, true), Actor.getName(target)))
+    end
+    return result
+end
+
 -- A fixed change of the target's life: negative hurts, positive heals. The game follows up
 -- only hits whose damage is above zero, and a fixed hurt is a damage below zero, so a hurt is
 -- followed up here: its number rises, and a target it killed dies and rewards its killer.

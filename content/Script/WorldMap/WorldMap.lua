@@ -13,6 +13,13 @@ local jump = 0
 local notice = nil
 local noticeLeft = 0
 local kNoticeSeconds = 2
+-- The memo: what the player has done so far and the trial's rule, over the map until decide or
+-- cancel closes it.
+local memo = nil
+local memoOpen = false
+local kDemoClearsInt = 102   -- counted by the demo dungeon's way out
+local kTrialClearsInt = 103  -- counted by the trial dungeon's way out
+local kDecide, kCancel = 5, 6
 
 local function say(text)
   if notice ~= nil then
@@ -31,6 +38,18 @@ local function dive(script)
   jump = 7
 end
 
+function openMemo()
+  if memo == nil then
+    return
+  end
+  GeneralWindow.setText(memo, string.format(
+    "デモダンジョン踏破　%d回\n試練のダンジョン踏破　%d回\n\n" ..
+    "試練のダンジョンの掟：\n1000ターン目に核の炎に包まれる。\n" ..
+    "その前に階段を見つけて降りること。",
+    Game.Data.getGlobalInt(kDemoClearsInt), Game.Data.getGlobalInt(kTrialClearsInt)))
+  memoOpen = true
+end
+
 -- Each entry: its text and what choosing it does.
 local entries = {
   { "デモダンジョンに挑む", function() dive("Dungeon/DEMO10/00/00/001.lua") end },
@@ -44,9 +63,7 @@ local entries = {
       Game.Data.setGlobalInt(kStoryInt, 2)
       SceneLayer.pushAdventureLayer("Script/ADV/test.lua")
     end },
-  { "メモを開く", function()
-      SceneLayer.pushGeneralWindowLayer("Script/WorldMap/Memo.lua")
-    end },
+  { "メモを開く", function() openMemo() end },
   { "映像を見る", function()
       Game.Setting.Movie.setMovieFilePath("Movie/event.ogv")
       Game.Setting.Movie.setNextScene(9)
@@ -96,11 +113,24 @@ function initialize(mode)
     GeneralWindow.setWindowSize(notice, 320, 128)
     GeneralWindow.setLocation(notice, 40, 60)
   end
+  memo = GeneralWindow.newWindow("Default")
+  if memo ~= nil then
+    GeneralWindow.setWindowMode(memo, 0)
+    GeneralWindow.setShowTitle(memo, true)
+    GeneralWindow.setTitle(memo, "メモ")
+    GeneralWindow.setWindowSize(memo, 560, 320)
+    GeneralWindow.setLocation(memo, 120, 140)
+  end
 end
 
 function update(dt)
-  -- The menu only takes keys while no layer lies over the map.
-  if menu ~= nil and SceneLayer.getLayerCount() == 0 then
+  if memoOpen then
+    local keys = InputSystem.getVirtualKey()
+    if InputSystem.isPush(keys, kDecide) or InputSystem.isPush(keys, kCancel) then
+      memoOpen = false
+    end
+  -- The menu only takes keys while no layer or memo lies over the map.
+  elseif menu ~= nil and SceneLayer.getLayerCount() == 0 then
     GeneralWindow.update(menu, dt)
   end
   noticeLeft = math.max(noticeLeft - dt, 0)
@@ -116,10 +146,14 @@ function draw()
   if map ~= nil then
     Graphics.SpriteDraw.draw(map, 0, 0, 800, 600, 0, 0, 800, 600, 0, 1, 1, 1, 1)
   end
-  if menu ~= nil then
+  -- The memo takes the menu's place while it is open: the menu would read through it.
+  if menu ~= nil and not memoOpen then
     GeneralWindow.draw(menu)
   end
   if notice ~= nil and noticeLeft > 0 then
     GeneralWindow.draw(notice)
+  end
+  if memo ~= nil and memoOpen then
+    GeneralWindow.draw(memo)
   end
 end

@@ -7,6 +7,7 @@
 #include "engine/font/OxBitmapFont.h"
 #include "engine/font/OxFontRenderer.h"
 #include "engine/system/OxStringConvert.h"
+#include "tests/engine/thread/DebugCapture.h"
 #include "tests/engine/graphics/GraphicsTestDoubles.h"
 
 namespace Orvex::FontLib {
@@ -198,6 +199,33 @@ TEST_F(FontRendererTest, PenMovesByTheStatedAdvances) {
     EXPECT_FLOAT_EQ(16.0f, icon[0].source.right);
     renderer_->removeIcon(u"Shield");
     EXPECT_TRUE(draw(u"<#Shield:ICON>").empty());
+}
+
+// A character the font lacks is named on the debug output once per font, however many frames
+// draw it; drawn glyphs, blanks and tags name nothing.
+TEST_F(FontRendererTest, AMissingGlyphIsNamedOncePerFont) {
+    font_->name = u"font_01";
+    DebugCapture capture;
+    for (int frame = 0; frame < 3; ++frame) {
+        draw(u"A\u691C B\u3000<#Shield:ICON>\u691C\u67FB\n");
+    }
+    EXPECT_EQ((std::vector<std::u16string>{u"font \"font_01\" has no glyph for U+691C \"\u691C\"",
+                                           u"font \"font_01\" has no glyph for U+67FB \"\u67FB\""}),
+              capture.lines());
+
+    // Another font with the same gap names it again; so does this font after a reload.
+    auto other = std::make_shared<OxBitmapFont>(nullptr);
+    other->name = u"font_00";
+    other->fontSize = 16;
+    OxFontRenderer otherRenderer(&rig_.renderer, other);
+    otherRenderer.drawText(u"\u691C\u691C", {});
+    font_->reset();
+    font_->name = u"font_01";
+    draw(u"\u691C");
+    const auto lines = capture.lines();
+    ASSERT_EQ(4u, lines.size());
+    EXPECT_EQ(u"font \"font_00\" has no glyph for U+691C \"\u691C\"", lines[2]);
+    EXPECT_EQ(u"font \"font_01\" has no glyph for U+691C \"\u691C\"", lines[3]);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 -- The player's gauges over the floor: floor, level, life (a bar that slides to the new value
--- and turns red when low), fullness and money. Drawn from the HUD's place in the render queue,
+-- and turns red when low), fullness, money and, near the turn limit, the turns left before the
+-- floor melts down. Drawn from the HUD's place in the render queue,
 -- so it may draw at once.
 
 local GAUGE_TEXTURE = "HUD/gauge.png"
@@ -8,6 +9,12 @@ local ROW_FRAME, ROW_LIFE, ROW_LOW, ROW_HUNGER = 0, 1, 2, 3
 local GAUGE_WIDTH, GAUGE_HEIGHT = 256, 16
 -- Life at or below this share of the maximum shows in red.
 local PINCH = 0.25
+-- Every floor but a safe one (type 2) melts down when its turn count reaches this. The turns
+-- left show once the limit is near (the trial dungeon starts there): a count of a thousand on
+-- an ordinary floor only crowds the screen.
+local TURN_LIMIT = 1000
+local SHOW_TURNS_LEFT = 200
+local SAFE_FLOOR = 2
 
 local player = nil
 local gauge = nil
@@ -70,6 +77,10 @@ function draw()
     Dungeon.Font.drawText(string.format("%dF  Lv%d", Dungeon.getFloorNumber(), s.level), 16, 8)
     Dungeon.Font.drawText(string.format("HP %d/%d", s.life, s.maxLife), 230, 8)
     Dungeon.Font.drawText(string.format("%d円", Game.Data.getPlayerMoney()), 660, 8)
+    local left = math.max(0, TURN_LIMIT - Dungeon.Turn.getTurnCount())
+    if Dungeon.getFloorType() ~= SAFE_FLOOR and left <= SHOW_TURNS_LEFT then
+        Dungeon.Font.drawText(string.format("残り%dターン", left), 16, 38)
+    end
     if gauge ~= nil and not Lua.isNull(gauge) then
         local pinch = s.life <= s.maxLife * PINCH
         bar(400, 14, pinch and ROW_LOW or ROW_LIFE, life / s.maxLife)

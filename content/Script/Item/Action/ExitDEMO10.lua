@@ -9,6 +9,8 @@ local INTRO_STORY = 1
 -- The scene the intro story leads to (it leads back to the world map when told from there).
 local AFTER_STORY_INT = 101
 local RESULT_SCENE = 10
+-- How often the demo dungeon was cleared, for the world map's memo.
+local DEMO_CLEARS_INT = 102
 local WORLD_MAP_SCENE = 9
 
 function Game.Action.initialize(actor, item)
@@ -16,6 +18,7 @@ end
 
 function Game.Action.startAction()
     Game.Setting.Result.setR30Cleared(true)
+    Game.Data.setGlobalInt(DEMO_CLEARS_INT, Game.Data.getGlobalInt(DEMO_CLEARS_INT) + 1)
     Game.Setting.Result.setLastFloorNumber(Dungeon.getFloorNumber())
     Game.Setting.Result.setLastFloorName("デモダンジョン")
     Game.Setting.Result.setNextScene(WORLD_MAP_SCENE)

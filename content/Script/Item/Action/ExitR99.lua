@@ -5,6 +5,8 @@
 Game.Action = {}
 
 local WORLD_MAP_SCENE = 9
+-- How often the trial was cleared, for the world map's memo.
+local TRIAL_CLEARS_INT = 103
 
 function Game.Action.initialize(actor, item)
 end
@@ -12,6 +14,7 @@ end
 function Game.Action.startAction()
     Game.Setting.Result.setR99Cleared(true)
     Game.Setting.Result.setTT23Cleared(true)
+    Game.Data.setGlobalInt(TRIAL_CLEARS_INT, Game.Data.getGlobalInt(TRIAL_CLEARS_INT) + 1)
     Game.Setting.Result.setLastFloorNumber(Dungeon.getFloorNumber())
     Game.Setting.Result.setLastFloorName("試練のダンジョン")
     Game.Setting.Result.setNextScene(WORLD_MAP_SCENE)

@@ -43,7 +43,7 @@ function Game.Action.startAction()
     Battle.tellUse(thrower, item, "投げた。")
     local x, y = targetX, targetY
     if target ~= nil and target ~= thrower then
-        Battle.itemBlow(item, target)
+        Battle.thrownBlow(thrower, item, target)
     else
         x, y = flightEnd()
     end

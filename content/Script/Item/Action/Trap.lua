@@ -9,7 +9,9 @@ end
 
 function Game.Action.startAction()
     Item.setVisible(item, true)
-    Battle.tellUse(user, item, "踏んだ！")
+    -- Named without the category icon: the window cuts the trap's icon from the stairs' cell.
+    Dungeon.addLogMessage(string.format("<0:COLOR>%s</COLOR>は%sを踏んだ！", Actor.getName(user),
+        Item.getDisplayName(item, false)))
     Battle.fixed(Battle.SOURCE_ITEM, item, user, -5, "罠")
 end
 
