@@ -56,8 +56,11 @@ bool bmpCutShort(const uint8_t* data, size_t size) {
 }
 
 bool tgaCutShort(const uint8_t* data, size_t size) {
+    // The header has no mark of its own: a short one is taken as a TGA header cut short when its
+    // colour map and image type bytes are ones the decoder takes. The decoder reads zeros for
+    // the rest, so 17 bytes would otherwise come out as a black picture of up to 8192 x 8192.
     if (size < 18) {
-        return false;
+        return size >= 3 && data[1] <= 1 && ((data[2] >= 1 && data[2] <= 3) || (data[2] >= 9 && data[2] <= 11));
     }
     const uint8_t colorMapType = data[1], imageType = data[2];
     const uint32_t bits = data[16];

@@ -169,6 +169,7 @@ TEST(ImageDecoderTest, CutShortOrGarbageFilesAreRefusedInEveryFormat) {
             {"cut to half", Bytes(f.whole.begin(), f.whole.begin() + std::ptrdiff_t(f.whole.size() / 2))},
             {"without its last pixel byte", Bytes(f.whole.begin(), f.whole.end() - std::ptrdiff_t(f.trailer + 1))},
             {"garbage", garbage},
+            {"with its first 17 bytes only", Bytes(f.whole.begin(), f.whole.begin() + 17)},
         };
         for (const auto& [what, bytes] : damaged) {
             error.clear();
