@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!decoder.open(kName, snapshot)) {
         return 0;
     }
-    check(decoder.getLoopStart() >= 0.0);
+    check(decoder.getLoopStart() >= 0.0 && decoder.getFormat().blockAlign != 0);
     std::vector<uint8_t> block(4 * Vorbis::kDecodeChunkBytes);
     uint32_t got = 0;
     bool looped = false;
