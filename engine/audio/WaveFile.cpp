@@ -97,6 +97,13 @@ std::shared_ptr<WaveContainer> readWaveFile(IO::StreamIO::IOrvexStreamReader& re
                 fault = "empty data chunk";
                 return nullptr;
             }
+            // The voice plays whole frames only: samples shorter than one would give a source
+            // that never plays.
+            if (chunkSize < format.blockAlign) {
+                fault = "data chunk of " + std::to_string(chunkSize) + " bytes, less than one sample frame (" +
+                        std::to_string(format.blockAlign) + " bytes)";
+                return nullptr;
+            }
             auto wave = std::make_shared<WaveContainer>();
             wave->setFormat(format);
             wave->allocate(chunkSize);

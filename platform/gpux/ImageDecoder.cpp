@@ -56,8 +56,11 @@ bool bmpCutShort(const uint8_t* data, size_t size) {
 }
 
 bool tgaCutShort(const uint8_t* data, size_t size) {
+    // The header has no mark of its own: a short one is taken as a TGA header cut short when its
+    // colour map and image type bytes are ones the decoder takes. The decoder reads zeros for
+    // the rest, so 17 bytes would otherwise come out as a black picture of up to 8192 x 8192.
     if (size < 18) {
-        return false;
+        return size >= 3 && data[1] <= 1 && ((data[2] >= 1 && data[2] <= 3) || (data[2] >= 9 && data[2] <= 11));
     }
     const uint8_t colorMapType = data[1], imageType = data[2];
     const uint32_t bits = data[16];
@@ -87,6 +90,32 @@ bool tgaCutShort(const uint8_t* data, size_t size) {
         count += run;
     }
     return at > size;
+}
+
+uint32_t u32BigAt(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// The general decoder makes room for each PNG chunk as its length field says before it reads
+// the chunk, so a few damaged bytes could ask for gigabytes: every chunk up to the end chunk
+// must lie inside the file. A file that runs out between chunks is the decoder's to refuse.
+bool pngChunkRunsPast(const uint8_t* data, size_t size) {
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (size < sizeof(kSignature) || std::memcmp(data, kSignature, sizeof(kSignature)) != 0) {
+        return false;
+    }
+    // A chunk: its length, its type, the data and a checksum of four bytes.
+    for (uint64_t at = sizeof(kSignature); at + 8 <= size;) {
+        const uint64_t next = at + 12 + u32BigAt(data + at);
+        if (next > size) {
+            return true;
+        }
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) {
+            return false;
+        }
+        at = next;
+    }
+    return false;
 }
 
 }  // namespace
@@ -135,6 +164,10 @@ bool ImageReader::open(const void* bytes, size_t size, std::string& error) {
     }
     if (bmpCutShort(data, size) || tgaCutShort(data, size)) {
         error = "the pixel data is cut short";
+        return false;
+    }
+    if (pngChunkRunsPast(data, size)) {
+        error = "a chunk runs past the end of the file";
         return false;
     }
     rgba_.reset(stbi_load_from_memory(data, int(size), &w, &h, &channels, 4));

@@ -115,7 +115,7 @@ TEST_F(TextureManagerTest, AFailedLoadIsNamedOnStderrOnceHoweverOftenItIsAskedFo
             u"Menu\\Title\\title.png",
             std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2),
             true,
-            "Cannot show the image Menu/Title/title.png: not a readable image (",
+            "Cannot show the image Menu/Title/title.png: a chunk runs past the end of the file",
         },
         {"garbage, no fallback", u"Font\\font_01_0.png", noise, false,
          "Cannot show the image Font/font_01_0.png: not a readable image ("},

@@ -113,6 +113,11 @@ TEST_F(WaveSourceTest, HeaderChecksGiveNullSourcesAndAlwaysCloseTheEntry) {
     with("data size beyond the file", [](WavSpec& s) { s.declaredSize = 961; });
     with("huge data size", [](WavSpec& s) { s.declaredSize = 0xFFFFFFF0; });
     with("no data", [](WavSpec& s) { s.declaredSize = 0; });
+    with("less than one sample frame of data", [](WavSpec& s) {
+        s.frames = 0;
+        s.declaredSize = 1;
+        s.trailing = {0x7F, 0x00};  // the one byte and the chunk's padding
+    });
     with("24-bit samples the engine refuses", [](WavSpec& s) {
         s.bits = 24;
         s.blockAlign = 3;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -168,6 +169,7 @@ TEST(ImageDecoderTest, CutShortOrGarbageFilesAreRefusedInEveryFormat) {
             {"cut to half", Bytes(f.whole.begin(), f.whole.begin() + std::ptrdiff_t(f.whole.size() / 2))},
             {"without its last pixel byte", Bytes(f.whole.begin(), f.whole.end() - std::ptrdiff_t(f.trailer + 1))},
             {"garbage", garbage},
+            {"with its first 17 bytes only", Bytes(f.whole.begin(), f.whole.begin() + 17)},
         };
         for (const auto& [what, bytes] : damaged) {
             error.clear();
@@ -262,6 +264,31 @@ TEST(ImageDecoderTest, PngSizesBeyondTheBoundAreRefusedFromTheHeader) {
     EXPECT_FALSE(decodeImage(png.data(), png.size(), image, error));
     EXPECT_NE(std::string::npos, error.find("9000x9000 is not supported")) << error;
     EXPECT_EQ(0u, image.pixels.capacity());
+}
+
+// The general decoder makes room for a chunk as its length says before reading it: a chunk
+// that claims more bytes than the file holds is refused first, so that a damaged length of a
+// small file never asks for gigabytes.
+TEST(ImageDecoderTest, PngChunksLongerThanTheFileAreRefusedBeforeTheDecoderMakesRoom) {
+    struct Case {
+        const char* name;
+        int comp;  // grey goes to the general decoder at once, RGBA after our own reader
+    } cases[] = {
+        {"grey", 1},
+        {"RGBA", 4},
+    };
+    for (const Case& c : cases) {
+        Bytes png = encode("png", 4, 4, c.comp, std::vector<uint8_t>(size_t(16) * size_t(c.comp), 0x80));
+        const char* data = "IDAT";
+        const auto type = std::search(png.begin(), png.end(), data, data + 4);
+        ASSERT_NE(png.end(), type) << c.name;
+        const uint8_t length[4] = {0x7F, 0xFF, 0xFF, 0xF0};
+        std::copy(length, length + 4, type - 4);
+        DecodedImage image;
+        std::string error;
+        EXPECT_FALSE(decodeImage(png.data(), png.size(), image, error)) << c.name;
+        EXPECT_NE(std::string::npos, error.find("a chunk runs past the end of the file")) << c.name << ": " << error;
+    }
 }
 
 TEST(ImageDecoderTest, DdsSizesAreCheckedBeforeAnythingIsAllocated) {

@@ -1,0 +1,58 @@
+// WAV files over hostile data, loaded as the game loads a sound effect: through the audio
+// device's source factory, from an archive entry. A file the device takes is cached, plays and
+// mixes on the manual-pump engine; one it refuses gives a silent source and is not cached.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "engine/audio/IOrvexAudioSource.h"
+#include "engine/audio/XAudio2Device.h"
+#include "engine/system/OxOrvexManager.h"
+#include "tests/fuzz/FuzzInputReader.h"
+
+namespace {
+
+using Orvex::AudioSystem::XAudio2::XAudio2Device;
+
+void check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+constexpr char16_t kName[] = u"se\\systemse\\se000.wav";
+
+// The engine root and the device stay for the program's life (reachable, so no leak is said).
+Orvex::OxOrvexManager* const kRoot = new Orvex::OxOrvexManager();
+std::shared_ptr<XAudio2Device>* const kDevice = new std::shared_ptr<XAudio2Device>(
+    std::make_shared<XAudio2Device>(Platform::Audio::EngineOptions{Platform::Audio::OutputMode::Manual, 22050}));
+
+XAudio2Device& device() {
+    static const bool ready = (*kDevice)->initialize();
+    check(kRoot != nullptr && ready);
+    return **kDevice;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    XAudio2Device& audio = device();
+    FuzzSupport::InputReader reader(kName, data, size);
+    {
+        const std::shared_ptr<Orvex::AudioSystem::IOrvexAudioSource> source =
+            audio.createSource(kName, &reader, Orvex::AudioSystem::kSourceTypeWave);
+        check(source != nullptr && !reader.isOpen());
+        if (audio.hasWave(kName)) {
+            check(source->play());
+            std::vector<float> mix(2 * 1024);
+            for (int pass = 0; pass < 4; ++pass) {
+                check(audio.getEngine()->pump(mix));
+            }
+            source->stop();
+        }
+    }
+    audio.clearWaveCache();
+    return 0;
+}
