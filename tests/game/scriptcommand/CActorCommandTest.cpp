@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -464,6 +465,17 @@ TEST_F(ActorModule, ItemsAnywhereAndLentActorsCountInEveryModule) {
         ASSERT_EQ(id.size(), 1u);
         EXPECT_EQ(id[0].asNumber(), 5.0);
     }
+
+    // Put down from the enemy's hands, the item is the floor's: the enemy lets go of it and it
+    // stays.
+    const auto put = call("answer", 2,
+                          {CScriptValue(std::string("Dungeon.putItem")), object(carried.get()), CScriptValue(3.0),
+                           CScriptValue(5.0), CScriptValue(true)});
+    EXPECT_EQ(put.size(), 1u);  // joined into one text
+    enemy_->removeItem(carried.get());
+    const auto& lying = floor_->getItems();
+    EXPECT_NE(std::find(lying.begin(), lying.end(), carried), lying.end());
+    EXPECT_EQ(carried->getCell(), floor_->getMap().getCell({3, 5}));
 
     // An actor lent to the state (its own scripts while it is set up) has its category values
     // taken by the damage module too.
