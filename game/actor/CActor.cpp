@@ -1,5 +1,6 @@
 #include "game/actor/CActor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <unordered_set>
@@ -85,6 +86,16 @@ CActor* CActor::findLiveActor(const void* pointer) {
     std::lock_guard<std::mutex> guard(live.lock);
     return pointer != nullptr && live.actors.count(pointer) != 0 ? static_cast<CActor*>(const_cast<void*>(pointer))
                                                                  : nullptr;
+}
+
+CActor* CActor::findByCategoryValues(const void* pointer) {
+    LiveActors& live = liveActors();
+    std::lock_guard<std::mutex> guard(live.lock);
+    const auto owns = [pointer](const void* actor) {
+        return static_cast<const CActor*>(actor)->status_.getCategoryValues().data() == pointer;
+    };
+    const auto found = std::find_if(live.actors.begin(), live.actors.end(), owns);
+    return pointer != nullptr && found != live.actors.end() ? static_cast<CActor*>(const_cast<void*>(*found)) : nullptr;
 }
 
 CActor::CActor(IGameContext& context) : context_(context) {

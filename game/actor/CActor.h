@@ -62,6 +62,8 @@ public:
     // The actor at that address while it lives; null for anything else. Scripts hand pointers
     // back untyped, so a module takes one as an actor only when this finds it.
     static CActor* findLiveActor(const void* pointer);
+    // The living actor whose category values start at that address; null for anything else.
+    static CActor* findByCategoryValues(const void* pointer);
 
     // Cell-object part.
     int32_t getCellObjectType() const override { return kActor; }

@@ -557,9 +557,12 @@ MapPoint CDungeon::putItem(Item::CItem* item, MapPoint point, bool visible, int3
             player_->addItem(taken);
         }
     }
-    const int32_t carried = player_ != nullptr ? player_->findItem(item) : -1;
-    if (carried >= 0) {
-        addFloorItem(player_->getItemList().at(static_cast<std::size_t>(carried)));
+    // The floor keeps its own reference to what lands on it, whoever carried it (the player, an
+    // enemy): the script then lets go of it there, and the item must outlive that.
+    const bool listed = std::any_of(items_.begin(), items_.end(),
+                                    [item](const std::shared_ptr<Item::CItem>& entry) { return entry.get() == item; });
+    if (!listed) {
+        addFloorItem(item->weak_from_this().lock());
     }
     item->setVisible(visible);
     return landing;

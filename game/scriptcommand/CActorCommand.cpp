@@ -1,4 +1,4 @@
-#include "game/scriptcommand/KnownActors.h"
+#include "game/scriptcommand/KnownObjects.h"
 #include "game/scriptcommand/CActorCommand.h"
 
 #include <cmath>
@@ -45,14 +45,19 @@ CActorCommand& module(lua_State* L) {
     return *found;
 }
 
-CActor* actorArg(lua_State* L, int index) {
+namespace {
+
+KnownObjects known(lua_State* L) {
     CActorCommand& self = module(L);
     CGameDataManager* data = self.getContext().getGameDataManager();
-    return findKnownActor(L, lua_touserdata(L, index), data != nullptr ? data->getPlayer().get() : nullptr,
-                          self.getFloor());
+    return {L, data != nullptr ? data->getPlayer().get() : nullptr, self.getFloor()};
 }
 
-Item::CItem* itemArg(lua_State* L, int index) { return Item::CItem::findLiveItem(lua_touserdata(L, index)); }
+}  // namespace
+
+CActor* actorArg(lua_State* L, int index) { return known(L).actor(index); }
+
+Item::CItem* itemArg(lua_State* L, int index) { return known(L).item(index); }
 
 int pushObject(lua_State* L, void* object) {
     if (object != nullptr) {
@@ -68,23 +73,12 @@ namespace {
 // Status and condition bit numbers wrap at the width of the bit sets.
 uint32_t bitArg(lua_State* L, int index) { return static_cast<uint32_t>(intArg(L, index)) & 31u; }
 
-int pushInteger(lua_State* L, int32_t value) {
-    lua_pushinteger(L, value);
-    return 1;
-}
+using ScriptArguments::pushFlag;
+using ScriptArguments::pushInteger;
+using ScriptArguments::pushNil;
 
 int pushNumber(lua_State* L, float value) {
     lua_pushnumber(L, value);
-    return 1;
-}
-
-int pushFlag(lua_State* L, bool value) {
-    lua_pushboolean(L, value ? 1 : 0);
-    return 1;
-}
-
-int pushNil(lua_State* L) {
-    lua_pushnil(L);
     return 1;
 }
 

@@ -67,15 +67,8 @@ std::shared_ptr<CItem> removeKeepingEquipment(CActor& actor, CItem* item) {
     return removed;
 }
 
-int pushInteger(lua_State* L, int32_t value) {
-    lua_pushinteger(L, value);
-    return 1;
-}
-
-int pushNil(lua_State* L) {
-    lua_pushnil(L);
-    return 1;
-}
+using ScriptArguments::pushInteger;
+using ScriptArguments::pushNil;
 
 // The item at that index of the actor's list; null outside the list.
 CItem* carriedItem(const CActor& actor, int32_t index) {

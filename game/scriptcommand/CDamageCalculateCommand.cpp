@@ -1,4 +1,4 @@
-#include "game/scriptcommand/KnownActors.h"
+#include "game/scriptcommand/KnownObjects.h"
 #include "game/scriptcommand/CDamageCalculateCommand.h"
 
 #include <cmath>
@@ -37,55 +37,25 @@ CDamageCalculateCommand& module(lua_State* L) {
     return *found;
 }
 
-const Orvex::System::shared_vector_ptr<CActor>* participantsOf(Dungeon::CDungeon* floor) {
-    return floor != nullptr ? &floor->getTurnController().getParticipants() : nullptr;
+KnownObjects known(lua_State* L, CDamageCalculateCommand& self) {
+    CGameDataManager* data = self.getContext().getGameDataManager();
+    return {L, data != nullptr ? data->getPlayer().get() : nullptr, self.getFloor()};
 }
 
-// An actor argument: the game's player, an actor of the floor in play, or a live actor lent to
-// the calling state (an actor's own scripts while it is set up); anything else reads as no actor.
-CActor* actorArg(lua_State* L, CDamageCalculateCommand& self, int index) {
-    CGameDataManager* data = self.getContext().getGameDataManager();
-    return findKnownActor(L, lua_touserdata(L, index), data != nullptr ? data->getPlayer().get() : nullptr,
-                          self.getFloor());
-}
+CActor* actorArg(lua_State* L, CDamageCalculateCommand& self, int index) { return known(L, self).actor(index); }
 
 CDamageCalculator* calculatorArg(lua_State* L, int index) {
     CActor* actor = actorArg(L, module(L), index);
     return actor != nullptr ? &CDamageCalculator::of(*actor) : nullptr;
 }
 
-// A category-value array: the module's own, an item's category weights or an actor's category
-// values; null for anything else.
+// A category-value array: the module's own, or one the game knows (an item's or an actor's).
 float* originParamArg(lua_State* L, int index) {
-    const void* given = lua_touserdata(L, index);
-    if (given == nullptr) {
-        return nullptr;
-    }
     CDamageCalculateCommand& self = module(L);
-    if (self.getOriginParam().data() == given) {
+    if (lua_touserdata(L, index) == self.getOriginParam().data()) {
         return self.getOriginParam().data();
     }
-    if (CItem* item = CItem::findByCategoryWeights(given)) {
-        return item->getCategoryWeights().data();
-    }
-    auto actorValues = [given](CActor* actor) -> float* {
-        return actor != nullptr && actor->getStatus().getCategoryValues().data() == given
-                   ? actor->getStatus().getCategoryValues().data()
-                   : nullptr;
-    };
-    if (CGameDataManager* data = self.getContext().getGameDataManager()) {
-        if (float* values = actorValues(data->getPlayer().get())) {
-            return values;
-        }
-    }
-    if (const auto* participants = participantsOf(self.getFloor())) {
-        for (const auto& actor : *participants) {
-            if (float* values = actorValues(actor.get())) {
-                return values;
-            }
-        }
-    }
-    return nullptr;
+    return known(L, self).originParam(index);
 }
 
 // A category number, or -1 when it names none of the fourteen.
@@ -132,7 +102,7 @@ int execute(lua_State* L) {
     if (sourceType == CDamageParam::kSourceActor) {
         param.originActor = actorArg(L, self, 3);
     } else if (sourceType == CDamageParam::kSourceItem) {
-        param.originItem = CItem::findLiveItem(lua_touserdata(L, 3));
+        param.originItem = known(L, self).item(3);
         Dungeon::CDungeon* floor = self.getFloor();
         CActor* player = floor != nullptr ? floor->getPlayer().get() : nullptr;
         if (param.originItem != nullptr && player != nullptr && player->findItem(param.originItem) >= 0) {
@@ -161,8 +131,11 @@ int clearDamageResult(lua_State* L) {
 
 int getDamageResult(lua_State* L) {
     CDamageCalculator* calculator = calculatorArg(L, 1);
-    const CDamageCalculator::Result result =
-        calculator != nullptr ? calculator->getResult() : CDamageCalculator::Result();
+    if (calculator == nullptr) {
+        lua_pushnil(L);
+        return 1;
+    }
+    const CDamageCalculator::Result result = calculator->getResult();
     std::string name;
     Orvex::System::toMultiByteString(result.damageName, name);
     lua_newtable(L);
@@ -266,7 +239,7 @@ int setItemStatusDamageParam(lua_State* L) {
         return 0;
     }
     lua_getfield(L, 2, "item");
-    if (CItem* item = CItem::findLiveItem(lua_touserdata(L, -1))) {
+    if (CItem* item = known(L, module(L)).item(-1)) {
         param->itemStatus.item = item;
     }
     lua_pop(L, 1);
@@ -304,8 +277,12 @@ int checkItemAbility(lua_State* L) {
     CDamageCalculateCommand& self = module(L);
     const CActor* actor = actorArg(L, self, 1);
     const auto ability = static_cast<uint32_t>(intArg(L, 2));
-    lua_pushboolean(
-        L, CDamageCalculator::checkEquippedItemAbility(actor, ability, self.getContext().getGameDataManager()));
+    if (actor == nullptr) {
+        lua_pushnil(L);
+    } else {
+        lua_pushboolean(
+            L, CDamageCalculator::checkEquippedItemAbility(actor, ability, self.getContext().getGameDataManager()));
+    }
     return 1;
 }
 
@@ -335,7 +312,11 @@ int setCategory(lua_State* L) {
 int isCategory(lua_State* L) {
     const float* values = originParamArg(L, 1);
     const int32_t category = categoryArg(L, 2);
-    lua_pushboolean(L, values != nullptr && category >= 0 && values[category] != 0.0f);
+    if (values == nullptr) {
+        lua_pushnil(L);
+    } else {
+        lua_pushboolean(L, category >= 0 && values[category] != 0.0f);
+    }
     return 1;
 }
 

@@ -1,4 +1,4 @@
-#include "game/scriptcommand/KnownActors.h"
+#include "game/scriptcommand/KnownObjects.h"
 #include "game/scriptcommand/CDungeonCommand.h"
 #include "game/scriptcommand/DungeonCommandSupport.h"
 
@@ -33,6 +33,7 @@ using Dungeon::MapPoint;
 using Item::CItem;
 using ScriptArguments::flagArg;
 using ScriptArguments::intArg;
+using ScriptArguments::pushNil;
 using ScriptArguments::trueOrOneArg;
 using ScriptArguments::wideArg;
 
@@ -52,41 +53,20 @@ bool flagArgOr(lua_State* L, int index, bool fallback) {
 
 MapPoint pointArg(lua_State* L, int index) { return {intArg(L, index), intArg(L, index + 1)}; }
 
-// An actor handle from the script, accepted only while there is a floor and it names an actor
-// the game knows.
-CActor* actorArg(lua_State* L, int index) {
+namespace {
+
+KnownObjects known(lua_State* L) {
     CDungeon* floor = floorOf(L);
-    return floor != nullptr ? findKnownActor(L, lua_touserdata(L, index), floor->getPlayer().get(), floor) : nullptr;
+    return {L, floor != nullptr ? floor->getPlayer().get() : nullptr, floor};
 }
 
-// An item handle, accepted when it names an item lying on this floor or carried by the player.
-CItem* itemArg(lua_State* L, int index) {
-    CDungeon* floor = floorOf(L);
-    const void* given = lua_touserdata(L, index);
-    if (floor == nullptr || given == nullptr) {
-        return nullptr;
-    }
-    for (const auto& item : floor->getItems()) {
-        if (item.get() == given) {
-            return item.get();
-        }
-    }
-    if (floor->getPlayer() != nullptr) {
-        for (const auto& item : floor->getPlayer()->getItemList()) {
-            if (item.get() == given) {
-                return item.get();
-            }
-        }
-    }
-    return nullptr;
-}
+}  // namespace
 
-CCellObject* cellObjectArg(lua_State* L, int index) {
-    if (CActor* actor = actorArg(L, index)) {
-        return actor;
-    }
-    return itemArg(L, index);
-}
+CActor* actorArg(lua_State* L, int index) { return known(L).actor(index); }
+
+CItem* itemArg(lua_State* L, int index) { return known(L).item(index); }
+
+CCellObject* cellObjectArg(lua_State* L, int index) { return known(L).cellObject(index); }
 
 CRoom* roomArg(lua_State* L, int index) {
     CDungeon* floor = floorOf(L);
@@ -294,7 +274,8 @@ int putItemWith(lua_State* L, bool visible) {
     if (floor == nullptr) {
         return pushPoint(L, Dungeon::kInvalidPoint);
     }
-    return pushPoint(L, floor->putItem(itemArg(L, 1), pointArg(L, 2), visible, kPutSearchDepth));
+    CItem* item = itemArg(L, 1);
+    return item != nullptr ? pushPoint(L, floor->putItem(item, pointArg(L, 2), visible, kPutSearchDepth)) : pushNil(L);
 }
 
 int putItem(lua_State* L) { return putItemWith(L, trueOrOneArg(L, 4)); }
@@ -328,18 +309,30 @@ int getPlayer(lua_State* L) {
 
 int isMovableCellType(lua_State* L) {
     CDungeon* floor = floorOf(L);
+    if (actorArg(L, 1) == nullptr) {
+        return pushNil(L);
+    }
     const CMapCell* cell = floor != nullptr ? floor->getMap().getCell(pointArg(L, 2)) : nullptr;
-    return pushBool(L, actorArg(L, 1) != nullptr && cell != nullptr && !Dungeon::isBlockingCellType(cell->cellType));
+    return pushBool(L, cell != nullptr && !Dungeon::isBlockingCellType(cell->cellType));
 }
 
 int isMovable(lua_State* L) {
     const CDungeon* floor = floorOf(L);
-    return pushBool(L, floor != nullptr && floor->isMovable(actorArg(L, 1), pointArg(L, 2), flagArg(L, 4)));
+    CActor* actor = actorArg(L, 1);
+    if (actor == nullptr) {
+        return pushNil(L);
+    }
+    return pushBool(L, floor != nullptr && floor->isMovable(actor, pointArg(L, 2), flagArg(L, 4)));
 }
 
 int checkActorInSight(lua_State* L) {
     const CDungeon* floor = floorOf(L);
-    return pushBool(L, floor != nullptr && floor->checkActorInSight(actorArg(L, 1), actorArg(L, 2), flagArg(L, 3)));
+    CActor* viewer = actorArg(L, 1);
+    CActor* target = actorArg(L, 2);
+    if (viewer == nullptr || target == nullptr) {
+        return pushNil(L);
+    }
+    return pushBool(L, floor != nullptr && floor->checkActorInSight(viewer, target, flagArg(L, 3)));
 }
 
 int checkAttackPossible(lua_State* L) {
@@ -607,8 +600,10 @@ int getCellObject(lua_State* L) {
 
 int getCellObjectType(lua_State* L) {
     const CCellObject* object = cellObjectArg(L, 1);
-    const std::string name = Orvex::System::narrow(
-        CCellObject::getCellObjectTypeName(object != nullptr ? object->getCellObjectType() : CCellObject::kNull));
+    if (object == nullptr) {
+        return pushNil(L);
+    }
+    const std::string name = Orvex::System::narrow(CCellObject::getCellObjectTypeName(object->getCellObjectType()));
     lua_pushlstring(L, name.data(), name.size());
     return 1;
 }
@@ -618,7 +613,10 @@ int getDrawPosition(lua_State* L) {
     const CCellObject* object = cellObjectArg(L, 1);
     float x = 0.0f;
     float y = 0.0f;
-    if (object == nullptr || !object->getDrawPosition(x, y)) {
+    if (object == nullptr) {
+        return pushNil(L);
+    }
+    if (!object->getDrawPosition(x, y)) {
         return 0;
     }
     lua_pushnumber(L, x);

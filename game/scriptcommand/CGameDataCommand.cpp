@@ -10,6 +10,7 @@
 #include "game/item/CItem.h"
 #include "game/item/CItemFactory.h"
 #include "game/scriptcommand/GameCommandSupport.h"
+#include "game/scriptcommand/KnownObjects.h"
 #include "game/services/IGameContext.h"
 #include "game/services/ScriptArguments.h"
 
@@ -26,12 +27,14 @@ namespace {
 
 constexpr int32_t kMaxPlayerItemCount = 20;
 
-// The item at that argument, taken only while it exists.
-CItem* itemArg(lua_State* L, int index) { return CItem::findLiveItem(lua_touserdata(L, index)); }
-
 Actor::CPlayer* player(lua_State* L) {
     CGameDataManager* data = gameData(L);
     return data != nullptr ? data->getPlayer().get() : nullptr;
+}
+
+CItem* itemArg(lua_State* L, int index) {
+    IGameContext* game = context(L);
+    return KnownObjects(L, player(L), game != nullptr ? game->getCurrentDungeon() : nullptr).item(index);
 }
 
 int pushInteger(lua_State* L, int32_t value) {

@@ -1,4 +1,5 @@
 #include "game/scriptcommand/CItemCommand.h"
+#include "game/scriptcommand/KnownObjects.h"
 
 #include <cmath>
 #include <cstdint>
@@ -35,11 +36,13 @@ CItemCommand& module(lua_State* L) {
     return *found;
 }
 
-// An item argument: only an item that still exists; anything else reads as no item.
-CItem* itemArg(lua_State* L, int index) { return CItem::findLiveItem(lua_touserdata(L, index)); }
+CItem* itemArg(lua_State* L, int index);
 
 using ScriptArguments::flagArg;
 using ScriptArguments::intArg;
+using ScriptArguments::pushFlag;
+using ScriptArguments::pushInteger;
+using ScriptArguments::pushNil;
 using ScriptArguments::pushText;
 
 // A text argument as wide text; false (and `out` untouched) when it does not convert.
@@ -68,6 +71,8 @@ Actor::CActor* playerOf(lua_State* L) {
     return data != nullptr ? data->getPlayer().get() : nullptr;
 }
 
+CItem* itemArg(lua_State* L, int index) { return KnownObjects(L, playerOf(L), module(L).getFloor()).item(index); }
+
 // Item
 
 int setVisible(lua_State* L) {
@@ -79,14 +84,12 @@ int setVisible(lua_State* L) {
 
 int getVisible(lua_State* L) {
     const CItem* item = itemArg(L, 1);
-    lua_pushboolean(L, item != nullptr && item->isVisible());
-    return 1;
+    return item != nullptr ? pushFlag(L, item->isVisible()) : pushNil(L);
 }
 
 int getItemID(lua_State* L) {
     const CItem* item = itemArg(L, 1);
-    lua_pushinteger(L, item != nullptr ? static_cast<int32_t>(item->getItemID()) : 0);
-    return 1;
+    return item != nullptr ? pushInteger(L, static_cast<int32_t>(item->getItemID())) : pushNil(L);
 }
 
 int setName(lua_State* L) {
@@ -101,8 +104,7 @@ int setName(lua_State* L) {
 int getName(lua_State* L) {
     const CItem* item = itemArg(L, 1);
     if (item == nullptr) {
-        lua_pushnil(L);
-        return 1;
+        return pushNil(L);
     }
     pushText(L, item->getName());
     return 1;
@@ -117,8 +119,7 @@ int setItemType(lua_State* L) {
 
 int getItemType(lua_State* L) {
     const CItem* item = itemArg(L, 1);
-    lua_pushinteger(L, item != nullptr ? item->getItemType() : 0);
-    return 1;
+    return item != nullptr ? pushInteger(L, item->getItemType()) : pushNil(L);
 }
 
 int getOriginParam(lua_State* L) {
@@ -143,10 +144,10 @@ int getBasicAnimation(lua_State* L) {
 
 int getItemList(lua_State* L) {
     const CItem* item = itemArg(L, 1);
-    lua_newtable(L);
     if (item == nullptr) {
-        return 1;
+        return pushNil(L);
     }
+    lua_newtable(L);
     int key = 1;
     for (const auto& held : item->getItemList()) {
         if (held != nullptr) {
@@ -171,8 +172,7 @@ template <const std::u16string& (CItem::*Get)() const>
 int getText(lua_State* L) {
     const CItem* item = itemArg(L, 1);
     if (item == nullptr) {
-        lua_pushnil(L);
-        return 1;
+        return pushNil(L);
     }
     pushText(L, (item->*Get)());
     return 1;
@@ -224,8 +224,7 @@ int popItemFromItemList(lua_State* L) {
 int getDisplayName(lua_State* L) {
     const CItem* item = itemArg(L, 1);
     if (item == nullptr) {
-        lua_pushnil(L);
-        return 1;
+        return pushNil(L);
     }
     pushText(L, item->getDisplayName(flagArg(L, 2)));
     return 1;
@@ -234,7 +233,10 @@ int getDisplayName(lua_State* L) {
 // Nothing for an item on no cell.
 int getCellPoint(lua_State* L) {
     const CItem* item = itemArg(L, 1);
-    if (item == nullptr || item->getCell() == nullptr) {
+    if (item == nullptr) {
+        return pushNil(L);
+    }
+    if (item->getCell() == nullptr) {
         return 0;
     }
     lua_pushinteger(L, item->getCell()->x);
@@ -244,14 +246,12 @@ int getCellPoint(lua_State* L) {
 
 int getTotalPrice(lua_State* L) {
     const CItem* item = itemArg(L, 1);
-    lua_pushinteger(L, item != nullptr ? item->getTotalPrice() : 0);
-    return 1;
+    return item != nullptr ? pushInteger(L, item->getTotalPrice()) : pushNil(L);
 }
 
 int getUnidentified(lua_State* L) {
     const CItem* item = itemArg(L, 1);
-    lua_pushboolean(L, item != nullptr && item->getUnidentified());
-    return 1;
+    return item != nullptr ? pushFlag(L, item->getUnidentified()) : pushNil(L);
 }
 
 int setUnidentified(lua_State* L) {
@@ -273,8 +273,7 @@ int getTemporaryName(lua_State* L) {
     const CItem* item = itemArg(L, 1);
     const std::u16string* name = item != nullptr ? item->getTemporaryName() : nullptr;
     if (name == nullptr) {
-        lua_pushnil(L);
-        return 1;
+        return pushNil(L);
     }
     pushText(L, *name);
     return 1;
@@ -329,13 +328,15 @@ int removeItem(lua_State* L) {
 template <typename Value, Value (CItemStatus::*Get)() const>
 int getStatus(lua_State* L) {
     const CItem* item = itemArg(L, 1);
-    const Value value = item != nullptr ? (item->getStatus().*Get)() : Value{};
-    if constexpr (std::is_same_v<Value, bool>) {
-        lua_pushboolean(L, value);
-    } else {
-        lua_pushinteger(L, static_cast<lua_Integer>(value));
+    if (item == nullptr) {
+        return pushNil(L);
     }
-    return 1;
+    const Value value = (item->getStatus().*Get)();
+    if constexpr (std::is_same_v<Value, bool>) {
+        return pushFlag(L, value);
+    } else {
+        return pushInteger(L, static_cast<lua_Integer>(value));
+    }
 }
 
 template <typename Value, void (CItemStatus::*Set)(Value)>
@@ -360,18 +361,18 @@ int getMaxSlotCount(lua_State* L) {
 
 int getSlotCount(lua_State* L) {
     const CItem* item = itemArg(L, 1);
-    lua_pushinteger(L, item != nullptr ? static_cast<int32_t>(item->getStatus().getSlotCount()) : 0);
-    return 1;
+    return item != nullptr ? pushInteger(L, static_cast<int32_t>(item->getStatus().getSlotCount())) : pushNil(L);
 }
 
 // A slot index below 0 is no slot.
 int getSlotAbility(lua_State* L) {
     const CItem* item = itemArg(L, 1);
     const int32_t slot = intArg(L, 2);
-    lua_pushinteger(L, item != nullptr && slot >= 0
-                           ? static_cast<int32_t>(item->getStatus().getSlotAbility(static_cast<uint32_t>(slot)))
-                           : 0);
-    return 1;
+    if (item == nullptr) {
+        return pushNil(L);
+    }
+    return pushInteger(
+        L, slot >= 0 ? static_cast<int32_t>(item->getStatus().getSlotAbility(static_cast<uint32_t>(slot))) : 0);
 }
 
 int setSlotAbility(lua_State* L) {
@@ -385,14 +386,14 @@ int setSlotAbility(lua_State* L) {
 
 int addAbility(lua_State* L) {
     CItem* item = itemArg(L, 1);
-    lua_pushboolean(L, item != nullptr && item->getStatus().addAbility(static_cast<uint32_t>(intArg(L, 2))));
-    return 1;
+    return item != nullptr ? pushFlag(L, item->getStatus().addAbility(static_cast<uint32_t>(intArg(L, 2))))
+                           : pushNil(L);
 }
 
 int checkAbility(lua_State* L) {
     const CItem* item = itemArg(L, 1);
-    lua_pushboolean(L, item != nullptr && item->getStatus().checkAbility(static_cast<uint32_t>(intArg(L, 2))));
-    return 1;
+    return item != nullptr ? pushFlag(L, item->getStatus().checkAbility(static_cast<uint32_t>(intArg(L, 2))))
+                           : pushNil(L);
 }
 
 // Item.Factory

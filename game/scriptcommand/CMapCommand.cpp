@@ -1,4 +1,5 @@
 #include "game/scriptcommand/CMapCommand.h"
+#include "game/scriptcommand/KnownObjects.h"
 
 #include <cmath>
 #include <cstdint>
@@ -362,18 +363,16 @@ int getFocusActor(lua_State* L) {
     return 1;
 }
 
-// The camera follows a participant of this floor, or nothing (nil): any other pointer from a
-// script is ignored, since the renderer would read through it every frame.
+// The camera follows an actor the game knows, or nothing (nil): any other pointer from a script
+// is ignored. The renderer itself goes back to the player while the focus is no participant.
 int setFocusActor(lua_State* L) {
     Dungeon::CDungeon* floor = floorOf(L);
     CMapRenderer* renderer = rendererOf(L);
     if (floor == nullptr || renderer == nullptr) {
         return 0;
     }
-    // Only compared until it is known to be a participant.
-    void* given = lua_touserdata(L, 1);
-    auto* actor = static_cast<Actor::CActor*>(given);
-    if (actor == nullptr || floor->getTurnController().contains(actor)) {
+    Actor::CActor* actor = KnownObjects(L, floor->getPlayer().get(), floor).actor(1);
+    if (actor != nullptr || lua_touserdata(L, 1) == nullptr) {
         renderer->setFocusActor(actor);
     }
     return 0;

@@ -108,6 +108,21 @@ void pushText(lua_State* L, std::u16string_view text) {
     lua_pushlstring(L, narrow.data(), narrow.size());
 }
 
+int pushNil(lua_State* L) {
+    lua_pushnil(L);
+    return 1;
+}
+
+int pushInteger(lua_State* L, lua_Integer value) {
+    lua_pushinteger(L, value);
+    return 1;
+}
+
+int pushFlag(lua_State* L, bool value) {
+    lua_pushboolean(L, value ? 1 : 0);
+    return 1;
+}
+
 void lendObject(lua_State* L, const void* object) { setLent(L, object, true); }
 
 void withdrawObject(lua_State* L, const void* object) { setLent(L, object, false); }

@@ -30,6 +30,11 @@ std::u16string wideArg(lua_State* L, int index);
 
 // Pushes the text as the script's narrow (UTF-8) string.
 void pushText(lua_State* L, std::u16string_view text);
+// One result each, for a module function to return: nil (the answer for an object the game does
+// not know), an integer, a flag.
+int pushNil(lua_State* L);
+int pushInteger(lua_State* L, lua_Integer value);
+int pushFlag(lua_State* L, bool value);
 
 // Objects a host lends to the scripts of one Lua state: its own cell object's sprite, an object
 // a module function handed out. A module that takes such a pointer back accepts it only while

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ using Fenwarrow::Actor::CEnemy;
 using Fenwarrow::Dungeon::MapPoint;
 using Fenwarrow::Item::CItem;
 using Fenwarrow::ScriptCommand::CActorCommand;
+using Fenwarrow::ScriptCommand::CDamageCalculateCommand;
 using Orvex::Script::CScriptValue;
 
 constexpr MapPoint kPlayerPoint{2, 5};
@@ -188,6 +190,30 @@ function script(a, path) Actor.Action.pushAction(a, path) end
 function throw(...) Actor.Action.doThrowItem(...) end
 function talk(a, partner) Actor.talk(a, partner) end
 function turnEvent(a) Actor.Event.addTurnEventScript(a, "Script/Turn/poison.lua", 4) end
+
+-- The function at that path of the module tables, called with the object first; its results.
+function answer(path, object, ...)
+  local f = _G
+  for name in string.gmatch(path, "[^.]+") do f = f[name] end
+  return join(f(object, ...))
+end
+
+function weigh(a, category, value)
+  local C = DamageCalculate.OriginParam.ActorCategoryParam
+  C.setCategory(Actor.getOriginParam(a), category, value)
+  return join(C.isCategory(Actor.getOriginParam(a), category))
+end
+)";
+// An enemy that gives itself category values while it is set up, before it joins a floor: one
+// in its set-up script, one in its own script's "initialize".
+const char* const kWeighedSetup = R"(
+function setActor(a) DamageCalculate.OriginParam.ActorCategoryParam.setCategory(Actor.getOriginParam(a), 4, 0.5) end
+function setup() end
+)";
+const char* const kWeighedActor = R"(
+function Actor.initialize(a)
+  DamageCalculate.OriginParam.ActorCategoryParam.setCategory(Actor.getOriginParam(a), 6, 2)
+end
 )";
 
 class ActorModule : public ActionTest::ActionFixture {
@@ -202,8 +228,11 @@ protected:
             {u"Script/Item/ItemSetup.lua", kItemSetup},
             {u"Item/Herb/setup.lua", kHerbSetup},
             {u"Script/Test/mark.lua", kMarkAction},
+            {u"Actor/Enemy/TEST/WEIGHED/setup.lua", kWeighedSetup},
+            {u"Actor/Enemy/TEST/WEIGHED/actor.lua", kWeighedActor},
         });
         context_.game.factories[ScriptModule::kActor] = [this] { return makeModule(); };
+        context_.game.factories[ScriptModule::kDamageCalculate] = [this] { return makeDamageModule(); };
         items_ = std::make_unique<Fenwarrow::Item::CItemFactory>(context_.game);
         ASSERT_TRUE(items_->initialize());
         context_.game.itemFactory = items_.get();
@@ -251,6 +280,17 @@ protected:
     }
 
     std::shared_ptr<CActorCommand> makeModule() { return std::make_shared<CActorCommand>(context_.game, &context_); }
+    std::shared_ptr<CDamageCalculateCommand> makeDamageModule() {
+        return std::make_shared<CDamageCalculateCommand>(context_.game, [this] { return floor_.get(); });
+    }
+    // The item, floor and damage modules beside the actor module, for the probes that cross them.
+    void attachObjectModules() {
+        const auto floor = [this] { return floor_.get(); };
+        ASSERT_TRUE(
+            host_.attachCommand(std::make_shared<Fenwarrow::ScriptCommand::CItemCommand>(context_.game, floor)));
+        ASSERT_TRUE(host_.attachCommand(std::make_shared<Fenwarrow::ScriptCommand::CDungeonCommand>(floor)));
+        ASSERT_TRUE(host_.attachCommand(makeDamageModule()));
+    }
 
     std::vector<CScriptValue> call(const std::string& name, int count, const std::vector<CScriptValue>& args = {}) {
         std::vector<CScriptValue> results;
@@ -359,6 +399,97 @@ TEST_F(ActorModule, UnknownActorsAreNeitherReadNorChanged) {
     floor_->removeActor(enemy_.get());
     ASSERT_FALSE(floor_->getTurnController().contains(enemy_.get()));
     ASSERT_EQ(call("idOf", 1, {enemy()}).size(), 1u);
+}
+
+// Every module takes actors, items and category arrays back by one rule, and gives one answer,
+// nil, for an object that is none of them.
+TEST_F(ActorModule, EveryModuleAnswersNilForAnObjectTheGameDoesNotKnow) {
+    attachObjectModules();
+    struct Case {
+        const char* path;
+        std::vector<CScriptValue> more;
+    };
+    const CScriptValue n(3.0);
+    const std::vector<Case> cases = {
+        {"Actor.getActorType", {}},
+        {"Actor.Item.getItemCount", {}},
+        {"Item.getVisible", {}},
+        {"Item.getItemID", {}},
+        {"Item.getItemType", {}},
+        {"Item.getName", {}},
+        {"Item.getItemList", {}},
+        {"Item.getTotalPrice", {}},
+        {"Item.getUnidentified", {}},
+        {"Item.getCellPoint", {}},
+        {"Item.Status.getPrice", {}},
+        {"Item.Status.getCurse", {}},
+        {"Item.Status.getSlotCount", {}},
+        {"Item.Status.getSlotAbility", {n}},
+        {"Item.Status.addAbility", {n}},
+        {"Item.Status.checkAbility", {n}},
+        {"Dungeon.putItem", {n, CScriptValue(5.0), CScriptValue(true)}},
+        {"Dungeon.throwItem", {n, CScriptValue(5.0)}},
+        {"Dungeon.toActorFromCellObject", {}},
+        {"Dungeon.CellObject.getCellObjectType", {}},
+        {"Dungeon.CellObject.getDrawPosition", {}},
+        {"Dungeon.isMovable", {n, CScriptValue(5.0)}},
+        {"DamageCalculate.getDamageResult", {}},
+        {"DamageCalculate.checkItemAbility", {n}},
+        {"DamageCalculate.OriginParam.ActorCategoryParam.isCategory", {n}},
+    };
+    // Off the floor and lent to no state, or no game object at all.
+    const auto stranger = std::make_shared<CEnemy>(context_.game);
+    int notAnObject = 0;
+    for (const CScriptValue& bad : {CScriptValue(), object(static_cast<CActor*>(stranger.get())), object(&notAnObject),
+                                    CScriptValue::fromInteger(5)}) {
+        for (const Case& c : cases) {
+            std::vector<CScriptValue> arguments{CScriptValue(std::string(c.path)), bad};
+            arguments.insert(arguments.end(), c.more.begin(), c.more.end());
+            EXPECT_EQ(text("answer", arguments), "nil") << c.path << " " << bad.getText();
+        }
+    }
+}
+
+TEST_F(ActorModule, ItemsAnywhereAndLentActorsCountInEveryModule) {
+    attachObjectModules();
+    // An enemy's item and one inside a pot are items of the game, floor module included.
+    const auto carried = std::make_shared<CItem>(context_.game, kHerbId);
+    enemy_->addItem(carried);
+    const auto pot = std::make_shared<CItem>(context_.game, kHerbId);
+    const auto inside = std::make_shared<CItem>(context_.game, kHerbId);
+    pot->pushItemIntoItemList(inside);
+    for (const CItem* item : {carried.get(), inside.get()}) {
+        const CScriptValue handle = object(item);
+        EXPECT_EQ(text("answer", {CScriptValue(std::string("Dungeon.CellObject.getCellObjectType")), handle}), "Item");
+        const auto id = call("answer", 1, {CScriptValue(std::string("Item.getItemID")), handle});
+        ASSERT_EQ(id.size(), 1u);
+        EXPECT_EQ(id[0].asNumber(), 5.0);
+    }
+
+    // Put down from the enemy's hands, the item is the floor's: the enemy lets go of it and it
+    // stays.
+    const auto put = call("answer", 2,
+                          {CScriptValue(std::string("Dungeon.putItem")), object(carried.get()), CScriptValue(3.0),
+                           CScriptValue(5.0), CScriptValue(true)});
+    EXPECT_EQ(put.size(), 1u);  // joined into one text
+    enemy_->removeItem(carried.get());
+    const auto& lying = floor_->getItems();
+    EXPECT_NE(std::find(lying.begin(), lying.end(), carried), lying.end());
+    EXPECT_EQ(carried->getCell(), floor_->getMap().getCell({3, 5}));
+
+    // An actor lent to the state (its own scripts while it is set up) has its category values
+    // taken by the damage module too.
+    const auto lent = std::make_shared<CEnemy>(context_.game);
+    Fenwarrow::ScriptArguments::lendObject(host_.getLuaState(), static_cast<CActor*>(lent.get()));
+    EXPECT_EQ(text("weigh", {object(static_cast<CActor*>(lent.get())), CScriptValue(4.0), CScriptValue(0.5)}), "true");
+    EXPECT_EQ(lent->getStatus().getCategoryValues()[4], 0.5f);
+}
+
+TEST_F(ActorModule, CategoryValuesAnActorGivesItselfWhileSetUpStay) {
+    const auto weighed = std::make_shared<CEnemy>(context_.game);
+    ASSERT_TRUE(weighed->setup(u"Actor/Enemy/TEST/WEIGHED/"));
+    EXPECT_EQ(weighed->getStatus().getCategoryValues()[4], 0.5f);
+    EXPECT_EQ(weighed->getStatus().getCategoryValues()[6], 2.0f);
 }
 
 TEST_F(ActorModule, ItemsAreCreatedAtTheirPlaceAndDeletedByItemOrWholeIndex) {

@@ -68,6 +68,7 @@ function cleared(target)
   return r.isHit, r.fDamage, r.damageSource.damageID, r.damageSource.pOriginActor
 end
 function ability(actor, n) return D.checkItemAbility(actor, n) end
+function result(target) return D.getDamageResult(target) end
 )lua";
 
 struct Enemy : CActor {
@@ -162,7 +163,7 @@ TEST_F(DamageModule, CategoryNumbersOutsideTheFourteenAreIgnored) {
     }
     // Anything else is no array at all.
     float stray[14] = {};
-    EXPECT_EQ(call("categories", {static_cast<void*>(stray)}), (Values{"false", "false", "false", "false"}));
+    EXPECT_EQ(call("categories", {static_cast<void*>(stray)}), (Values{"nil", "nil", "nil", "nil"}));
     EXPECT_EQ(stray[13], 0.0f);
 }
 
@@ -191,8 +192,8 @@ TEST_F(DamageModule, ObjectsThatAreNoActorOfTheGameDoNothing) {
     int notAnActor = 0;
     for (void* object : {static_cast<void*>(&stranger), static_cast<void*>(&notAnActor), static_cast<void*>(nullptr)}) {
         call("fixed", {object, 3.0});
-        EXPECT_EQ(call("cleared", {object}), (Values{"false", "0", "0", "nil"}));
-        EXPECT_EQ(call("ability", {object, 33.0}), (Values{"false"}));
+        EXPECT_EQ(call("result", {object}), (Values{"nil"}));
+        EXPECT_EQ(call("ability", {object, 33.0}), (Values{"nil"}));
     }
     EXPECT_EQ(stranger.getDamageCalculatorSlot(), nullptr);
     // Lent to this state, a live actor is accepted; a lent object that is no actor is not.

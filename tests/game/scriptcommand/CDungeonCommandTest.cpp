@@ -203,7 +203,7 @@ TEST_F(DungeonModule, PointersThatNameNoObjectOfTheFloorNameNothing) {
     const auto results = call("foreign", 4, {CScriptValue(static_cast<void*>(&stranger))});
     EXPECT_EQ(valueOf(results[0]), 1);
     EXPECT_EQ(valueOf(results[1]), 1);
-    EXPECT_EQ(valueOf(results[2]), 0);
+    EXPECT_EQ(valueOf(results[2]), 1);  // one nil
     EXPECT_EQ(valueOf(results[3]), 1) << "the player is still in the turn order";
     EXPECT_EQ(player_->getCell(), floor_.getMap().getCell({2, 2}));
 }

@@ -236,7 +236,7 @@ TEST_F(ItemModule, ObjectsThatAreNoLiveItemReadAsNone) {
     item.reset();
     int notAnItem = 0;
     for (void* object : {stale, static_cast<void*>(&notAnItem), static_cast<void*>(nullptr)}) {
-        EXPECT_EQ(call("name", {object}), (Values{"nil", "0", "0"}));
+        EXPECT_EQ(call("name", {object}), (Values{"nil", "nil", "nil"}));
     }
 }
 
