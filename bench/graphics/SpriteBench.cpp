@@ -259,6 +259,39 @@ void BM_FillFullScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_FillFullScreen)->Unit(benchmark::kMicrosecond);
 
+// The full-screen fade with the processor's widest span writer beside the same fill with the AVX2
+// writer, interleaved: the ratio is the wide writer's time over the AVX2 writer's (1 where AVX2
+// is the widest).
+void BM_FillWidestVsAvx2(benchmark::State& state) {
+    Scene scene;
+    GpuDevice* device = scene.renderer->getDevice();
+    IOrvexSpriteDraw* draw = scene.renderer->getSpriteDraw();
+    scene.renderer->beginScene();
+    draw->begin();
+    const float fade[4] = {0, 0, 0, 0.5f};
+    const OxRect all{0, 0, float(kWidth), float(kHeight)};
+    double widest = 0, avx2 = 0;
+    for (auto _ : state) {
+        device->setSpanWriter(processorSpanWriter());
+        auto start = Clock::now();
+        draw->drawFill(fade, &all);
+        benchmark::ClobberMemory();
+        const double wide = secondsSince(start);
+        state.SetIterationTime(wide);
+        widest += wide;
+        device->setSpanWriter(SpanWriter::Avx2);
+        start = Clock::now();
+        draw->drawFill(fade, &all);
+        benchmark::ClobberMemory();
+        avx2 += secondsSince(start);
+    }
+    device->setSpanWriter(defaultSpanWriter());
+    draw->end();
+    scene.renderer->endScene();
+    reportPair(state, widest, avx2, "avx2_ms");
+}
+BENCHMARK(BM_FillWidestVsAvx2)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 #ifdef ORVEX_BENCH_PIXMAN
 // Sprites of size x size drawn 1:1 with alpha blending by the sprite drawer, beside pixman's
 // OVER compositing of the same sprites (premultiplied, as pixman requires) at the same places:
