@@ -132,9 +132,9 @@ struct Scene {
 
 // Clears, three layers of 80 x 80 tiles, 40 sprites of 64 x 64, 2,000 glyphs of 10 x 12, a fade
 // over the screen, present. The bound copies as many bytes as the frame reads and writes: the
-// clear writes the target and the 16-bit depth buffer, every target pixel drawn is read and
-// written, every texel drawn read, the present copies read and write the frame twice (off-screen
-// target to back buffer, back buffer to the presented frame).
+// clear writes the target (not the depth buffer, which no draw of this 2-D frame writes), every
+// target pixel drawn is read and written, every texel drawn read, the present copies read and
+// write the frame twice (off-screen target to back buffer, back buffer to the presented frame).
 void BM_DungeonFrame(benchmark::State& state) {
     Scene scene;
     IOrvexTexture* tile = scene.makeTexture(128, 128, [](uint32_t x, uint32_t y) {
@@ -147,8 +147,7 @@ void BM_DungeonFrame(benchmark::State& state) {
     IOrvexSpriteDraw* draw = scene.renderer->getSpriteDraw();
     const OxRect tileSource{0, 0, 80, 80};
     constexpr size_t kFrame = size_t(kWidth) * kHeight * 4;
-    constexpr size_t kDepth = size_t(kWidth) * kHeight * 2;
-    const size_t touched = kFrame + kDepth        // clear of the target and the depth buffer
+    const size_t touched = kFrame                 // clear of the target
                            + 3 * 3 * kFrame       // tiles: texels, target read and write
                            + 40 * 64 * 64 * 12    // sprites
                            + 2000 * 10 * 12 * 12  // glyphs
@@ -217,6 +216,32 @@ void BM_Present(benchmark::State& state) {
 }
 BENCHMARK(BM_Present)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The frame's clear through the renderer, target and depth buffer asked for, beside a memset of
+// the bytes it must write. Arg 0: a 2-D frame, whose depth buffer no draw has written since the
+// last clear, so only the target is written. Arg 1: the z alternates, so both buffers are written.
+void BM_ClearFrame(benchmark::State& state) {
+    const bool depthToo = state.range(0) != 0;
+    Scene scene;
+    const size_t bytes = size_t(kWidth) * kHeight * (depthToo ? 6 : 4);
+    std::vector<unsigned char> block(bytes);
+    double clears = 0, sets = 0;
+    int frame = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        scene.renderer->clear(5, 0xFF102030u, depthToo && (++frame & 1) != 0 ? 0.5f : 1.0f, 0);
+        benchmark::ClobberMemory();
+        const double clear = secondsSince(start);
+        state.SetIterationTime(clear);
+        clears += clear;
+        start = Clock::now();
+        std::memset(block.data(), frame & 0xFF, bytes);
+        benchmark::ClobberMemory();
+        sets += secondsSince(start);
+    }
+    reportPair(state, clears, sets, "memset_ms");
+}
+BENCHMARK(BM_ClearFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 void BM_FillFullScreen(benchmark::State& state) {
     Scene scene;
     IOrvexSpriteDraw* draw = scene.renderer->getSpriteDraw();
@@ -233,6 +258,39 @@ void BM_FillFullScreen(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FillFullScreen)->Unit(benchmark::kMicrosecond);
+
+// The full-screen fade with the processor's widest span writer beside the same fill with the AVX2
+// writer, interleaved: the ratio is the wide writer's time over the AVX2 writer's (1 where AVX2
+// is the widest).
+void BM_FillWidestVsAvx2(benchmark::State& state) {
+    Scene scene;
+    GpuDevice* device = scene.renderer->getDevice();
+    IOrvexSpriteDraw* draw = scene.renderer->getSpriteDraw();
+    scene.renderer->beginScene();
+    draw->begin();
+    const float fade[4] = {0, 0, 0, 0.5f};
+    const OxRect all{0, 0, float(kWidth), float(kHeight)};
+    double widest = 0, avx2 = 0;
+    for (auto _ : state) {
+        device->setSpanWriter(processorSpanWriter());
+        auto start = Clock::now();
+        draw->drawFill(fade, &all);
+        benchmark::ClobberMemory();
+        const double wide = secondsSince(start);
+        state.SetIterationTime(wide);
+        widest += wide;
+        device->setSpanWriter(SpanWriter::Avx2);
+        start = Clock::now();
+        draw->drawFill(fade, &all);
+        benchmark::ClobberMemory();
+        avx2 += secondsSince(start);
+    }
+    device->setSpanWriter(defaultSpanWriter());
+    draw->end();
+    scene.renderer->endScene();
+    reportPair(state, widest, avx2, "avx2_ms");
+}
+BENCHMARK(BM_FillWidestVsAvx2)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 #ifdef ORVEX_BENCH_PIXMAN
 // Sprites of size x size drawn 1:1 with alpha blending by the sprite drawer, beside pixman's

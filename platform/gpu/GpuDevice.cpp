@@ -212,13 +212,25 @@ Result GpuDevice::clear(uint32_t rectCount, const IntRect* rects, uint32_t flags
     }
     const IntRect area = clipRect();
     std::vector<uint16_t>* depth = (flags & kClearZBuffer) != 0 ? depthBuffer() : nullptr;
-    const bool target = (flags & kClearTarget) != 0;
-    if (rectCount == 0) {
-        clearArea(area, target, argb, depth, z);
-        return kOk;
+    // A depth buffer no draw has written since it was wholly cleared to this value needs no
+    // clearing: 2-D frames (which neither test nor write depth) clear it once, not every frame.
+    if (depth != nullptr && depthUniform_ && depthUniformValue_ == depthValue(z)) {
+        depth = nullptr;
     }
-    for (uint32_t i = 0; i < rectCount; ++i) {
-        clearArea(intersect(area, rects[i]), target, argb, depth, z);
+    const bool target = (flags & kClearTarget) != 0;
+    if (target || depth != nullptr) {
+        if (rectCount == 0) {
+            clearArea(area, target, argb, depth, z);
+        }
+        for (uint32_t i = 0; i < rectCount; ++i) {
+            clearArea(intersect(area, rects[i]), target, argb, depth, z);
+        }
+    }
+    if (depth != nullptr) {
+        const IntRect whole = wholeImage(*renderTarget_->image());
+        depthUniform_ = rectCount == 0 && area.left == whole.left && area.top == whole.top &&
+                        area.right == whole.right && area.bottom == whole.bottom;
+        depthUniformValue_ = depthValue(z);
     }
     return kOk;
 }

@@ -153,6 +153,8 @@ private:
     std::vector<uint16_t>* depthBuffer();
     // Clears a rectangle (inside the target) of the target, of the depth buffer when given, or both.
     void clearArea(const IntRect& r, bool target, uint32_t argb, std::vector<uint16_t>* depth, float z);
+    // The depth buffer's word for a clear's z.
+    static uint16_t depthValue(float z);
     // Where drawing and clearing reach: the target within the viewport and, when on, the scissor.
     IntRect clipRect();
 
@@ -183,6 +185,10 @@ private:
     std::vector<uint16_t> depth_;
     uint32_t depthWidth_ = 0;
     uint32_t depthHeight_ = 0;
+    // Every word of the depth buffer holds depthUniformValue_ (it was wholly cleared, or made,
+    // and no draw has written depth since).
+    bool depthUniform_ = false;
+    uint16_t depthUniformValue_ = 0;
 };
 
 // The object that makes devices (one per process in the program).

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/gpu/AreaFill.h"
 #include "platform/gpu/GpuDevice.h"
 #include "platform/gpu/GpuDeviceSupport.h"
 
@@ -35,9 +36,13 @@ std::vector<uint16_t>* GpuDevice::depthBuffer() {
         depth_.assign(size_t(target.width) * target.height + 1, 0xFFFF);
         depthWidth_ = target.width;
         depthHeight_ = target.height;
+        depthUniform_ = true;
+        depthUniformValue_ = 0xFFFF;
     }
     return &depth_;
 }
+
+uint16_t GpuDevice::depthValue(float z) { return uint16_t(std::lround(std::clamp(z, 0.0f, 1.0f) * 65535.0f)); }
 
 void GpuDevice::clearArea(const IntRect& r, bool target, uint32_t argb, std::vector<uint16_t>* depth, float z) {
     if (r.right <= r.left) {
@@ -45,15 +50,17 @@ void GpuDevice::clearArea(const IntRect& r, bool target, uint32_t argb, std::vec
     }
     PixelImage& image = *renderTarget_->image();
     const uint32_t colour = image.hasAlpha() ? argb : (argb | 0xFF000000u);
-    const auto value = uint16_t(std::lround(std::clamp(z, 0.0f, 1.0f) * 65535.0f));
-    // Both buffers a row at a time: the rows cleared last are then in the cache for both, where a
+    const size_t n = size_t(r.right - r.left);
+    // Both buffers in bands of rows: the rows cleared last are then in the cache for both, where a
     // draw straight after the clear finds them.
-    for (int32_t y = r.top; y < r.bottom; ++y) {
+    constexpr int32_t kBand = 8;
+    for (int32_t y = r.top; y < r.bottom; y += kBand) {
+        const size_t rows = size_t(std::min(kBand, r.bottom - y));
         if (depth != nullptr) {
-            std::fill_n(depth->begin() + ptrdiff_t(y) * depthWidth_ + r.left, r.right - r.left, value);
+            fillRows(depth->data() + ptrdiff_t(y) * depthWidth_ + r.left, depthWidth_, n, rows, depthValue(z));
         }
         if (target) {
-            std::fill(image.row(uint32_t(y)) + r.left, image.row(uint32_t(y)) + r.right, colour);
+            fillRows(image.row(uint32_t(y)) + r.left, image.width, n, rows, colour);
         }
     }
 }
@@ -133,6 +140,9 @@ void GpuDevice::drawVertices3D(uint32_t type, uint32_t primitiveCount, const uns
     depth.test = r[size_t(RenderState::ZEnable)] != 0;
     depth.write = depth.test && r[size_t(RenderState::ZWriteEnable)] != 0;
     depth.func = r[size_t(RenderState::ZFunc)];
+    if (depth.write && depth.buffer != nullptr) {
+        depthUniform_ = false;
+    }
     rasterizer3D_.setSpecularEnabled(lighting.enabled && lighting.specularEnabled);
     rasterizer3D_.begin(state, depth);
     rasterizer3D_.mapVertices(processed.data(), processed.size(), viewport_);

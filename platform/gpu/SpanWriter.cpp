@@ -1,5 +1,6 @@
 #include "platform/gpu/SpanWriter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -76,6 +77,45 @@ inline uint32_t blendAdditive(uint32_t sp, uint32_t dp) {
     rb = (rb | (((rb >> 8) & 0x00010001u) * 0xFFu)) & 0x00FF00FFu;
     ag = (ag | (((ag >> 8) & 0x00010001u) * 0xFFu)) & 0x00FF00FFu;
     return rb | ag << 8;
+}
+
+// Short rows of a sprite are far apart in the target and the processor's own prefetchers do not
+// follow them, so every row would wait for memory in turn: the writers ask for the lines of the
+// rows a few ahead of the one they write. Long rows are left to the hardware.
+constexpr int32_t kPrefetchRows = 8;
+constexpr int32_t kPrefetchWidth = 128;
+
+// A prefetch the optimiser keeps: a loop of nothing but prefetch builtins counts as having no
+// effect and is deleted at -O2 and above.
+inline void prefetchLine(const uint32_t* at) {
+#ifdef ORVEX_GPU_X86
+    asm volatile("prefetcht0 %0" : : "m"(*reinterpret_cast<const char*>(at)));
+#else
+    (void)at;
+#endif
+}
+
+inline void prefetchRow(const uint32_t* row, int32_t n) {
+    for (int32_t i = 0; i < n; i += 16) {
+        prefetchLine(row + i);
+    }
+    prefetchLine(row + n - 1);
+}
+
+// The first rows at once, before any is written.
+inline void prefetchFirstRows(const uint32_t* dst, size_t dstStride, int32_t n, int32_t rows) {
+    if (n <= kPrefetchWidth) {
+        for (int32_t r = 0; r < std::min(rows, kPrefetchRows); ++r) {
+            prefetchRow(dst + size_t(r) * dstStride, n);
+        }
+    }
+}
+
+// Row r + kPrefetchRows while row r is written.
+inline void prefetchAhead(const uint32_t* dst, size_t dstStride, int32_t n, int32_t r, int32_t rows) {
+    if (n <= kPrefetchWidth && r + kPrefetchRows < rows) {
+        prefetchRow(dst + size_t(kPrefetchRows) * dstStride, n);
+    }
 }
 
 // One row pixel by pixel: the reference formulas, written as branch-free loops that the
@@ -192,7 +232,9 @@ ORVEX_AVX2_INLINE void blockAvx2(const Avx2Constants& k, const uint32_t* src, ui
         if (_mm256_testz_si256(store, store)) {
             return;
         }
-        whole = whole && _mm256_testc_si256(store, lanes);
+        if constexpr (kKind == BlendKind::Copy || kTail) {
+            whole = whole && _mm256_testc_si256(store, lanes);
+        }
     }
     __m256i out;
     if constexpr (kKind == BlendKind::Copy) {
@@ -216,6 +258,11 @@ ORVEX_AVX2_INLINE void blockAvx2(const Avx2Constants& k, const uint32_t* src, ui
         const __m256i hi = blendWideAvx2<kKind>(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero),
                                                 _mm256_shuffle_epi8(sp, alphaHi));
         out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), k.keep);
+        if constexpr (kTest && !kTail) {
+            // The target block is loaded already: the pixels that fail the test keep it, and the
+            // whole block is stored without a branch on how many passed.
+            out = _mm256_blendv_epi8(old, out, store);
+        }
     }
     if (whole) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), out);
@@ -308,7 +355,9 @@ __attribute__((target("avx2"))) void writeAvx2(const SpanContext& c, const uint3
     const __m256i all = _mm256_set1_epi32(-1);
     const int32_t whole = n & ~7;
     const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - whole), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    prefetchFirstRows(dst, dstStride, n, rows);
     for (int32_t r = 0; r < rows; ++r, src += srcStride, dst += dstStride) {
+        prefetchAhead(dst, dstStride, n, r, rows);
         for (int32_t i = 0; i < whole; i += 8) {
             blockAvx2<kKind, kTest, false>(k, src + i, dst + i, all);
         }
@@ -339,10 +388,13 @@ ORVEX_AVX512 inline __m512i blendHalfAvx512(__m512i s16, __m512i d16, __m512i a1
     }
 }
 
-template <BlendKind kKind, bool kTest>
+// A whole block (kTail false, `lanes` all set) is loaded and stored without a mask; only the tail
+// block of a row reads and writes under its lane mask.
+template <BlendKind kKind, bool kTest, bool kTail>
 ORVEX_AVX512 inline void blockAvx512(const uint32_t* src, uint32_t* dst, __mmask16 lanes, __m512i orBits, __m512i keep,
                                      __m512i refs, bool transparentKeeps) {
-    const __m512i sp = _mm512_or_si512(_mm512_maskz_loadu_epi32(lanes, src), orBits);
+    const __m512i loaded = kTail ? _mm512_maskz_loadu_epi32(lanes, src) : _mm512_loadu_si512(src);
+    const __m512i sp = _mm512_or_si512(loaded, orBits);
     const __m512i alphaBits = _mm512_set1_epi32(int32_t(0xFF000000u));
     __m512i out;
     if constexpr (kKind == BlendKind::Copy) {
@@ -352,7 +404,11 @@ ORVEX_AVX512 inline void blockAvx512(const uint32_t* src, uint32_t* dst, __mmask
             return;
         }
         if (kKind == BlendKind::Over && _mm512_mask_cmpge_epu32_mask(lanes, sp, alphaBits) == lanes) {
-            _mm512_mask_storeu_epi32(dst, lanes, _mm512_or_si512(sp, keep));  // 255 passes every test
+            if constexpr (kTail) {
+                _mm512_mask_storeu_epi32(dst, lanes, _mm512_or_si512(sp, keep));  // 255 passes every test
+            } else {
+                _mm512_storeu_si512(dst, _mm512_or_si512(sp, keep));
+            }
             return;
         }
         // The alpha byte of each pixel spread over its four 16-bit channel lanes, for the low and
@@ -363,7 +419,8 @@ ORVEX_AVX512 inline void blockAvx512(const uint32_t* src, uint32_t* dst, __mmask
         const __m512i alphaHi =
             _mm512_set4_epi32(int32_t(0xFF0FFF0Fu), int32_t(0xFF0FFF0Fu), int32_t(0xFF0BFF0Bu), int32_t(0xFF0BFF0Bu));
         const __m512i zero = _mm512_setzero_si512();
-        const __m512i dp = _mm512_or_si512(_mm512_maskz_loadu_epi32(lanes, dst), keep);
+        const __m512i old = kTail ? _mm512_maskz_loadu_epi32(lanes, dst) : _mm512_loadu_si512(dst);
+        const __m512i dp = _mm512_or_si512(old, keep);
         const __m512i lo = blendHalfAvx512<kKind>(_mm512_unpacklo_epi8(sp, zero), _mm512_unpacklo_epi8(dp, zero),
                                                   _mm512_shuffle_epi8(sp, alphaLo));
         const __m512i hi = blendHalfAvx512<kKind>(_mm512_unpackhi_epi8(sp, zero), _mm512_unpackhi_epi8(dp, zero),
@@ -371,9 +428,74 @@ ORVEX_AVX512 inline void blockAvx512(const uint32_t* src, uint32_t* dst, __mmask
         out = _mm512_or_si512(_mm512_packus_epi16(lo, hi), keep);
     }
     if constexpr (kTest) {
-        lanes = _mm512_mask_cmpge_epu32_mask(lanes, sp, refs);
+        const __mmask16 passed = _mm512_mask_cmpge_epu32_mask(lanes, sp, refs);
+        if (kTail || passed != 0xFFFF) {
+            _mm512_mask_storeu_epi32(dst, passed, out);
+            return;
+        }
+    } else if constexpr (kTail) {
+        _mm512_mask_storeu_epi32(dst, lanes, out);
+        return;
     }
-    _mm512_mask_storeu_epi32(dst, lanes, out);
+    _mm512_storeu_si512(dst, out);
+}
+
+// One colour over rows of the target, sixteen pixels a block: the eight-pixel writer's constant
+// path (ConstantAvx2) with its constants made sixteen lanes wide, whole blocks stored without a
+// mask.
+struct ConstantAvx512 {
+    __m512i keep, zero, scale, sourcePart, inverseAlpha, sourceAdd, opaque;
+    bool wholeSource;
+};
+
+template <BlendKind kKind>
+ORVEX_AVX512 inline __m512i blendConstantAvx512(const ConstantAvx512& k, __m512i d) {
+    if (kKind == BlendKind::Over && k.wholeSource) {
+        return k.opaque;
+    }
+    const __m512i dp = _mm512_or_si512(d, k.keep);
+    if constexpr (kKind == BlendKind::Over) {
+        const __m512i lo = _mm512_mulhi_epu16(
+            _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(dp, k.zero), k.inverseAlpha), k.sourcePart),
+            k.scale);
+        const __m512i hi = _mm512_mulhi_epu16(
+            _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(dp, k.zero), k.inverseAlpha), k.sourcePart),
+            k.scale);
+        return _mm512_or_si512(_mm512_packus_epi16(lo, hi), k.keep);
+    } else {
+        return _mm512_or_si512(_mm512_adds_epu8(dp, k.sourceAdd), k.keep);
+    }
+}
+
+template <BlendKind kKind, bool kTest>
+ORVEX_AVX512 void writeConstantAvx512(const SpanContext& c, uint32_t sp, uint32_t* dst, size_t dstStride, int32_t n,
+                                      int32_t rows) {
+    const uint32_t alpha = sp >> 24;
+    if ((kTest && alpha < c.ref) || (alpha == 0 && c.keepMask == 0)) {
+        return;  // every pixel fails the test, or leaves the target as it was
+    }
+    ConstantAvx512 k;
+    k.keep = _mm512_set1_epi32(int32_t(c.keepMask));
+    k.zero = _mm512_setzero_si512();
+    k.scale = _mm512_set1_epi16(257);
+    const __m512i s16 = _mm512_unpacklo_epi8(_mm512_set1_epi32(int32_t(sp)), k.zero);
+    k.sourcePart = _mm512_add_epi16(_mm512_mullo_epi16(s16, _mm512_set1_epi16(int16_t(alpha))), _mm512_set1_epi16(128));
+    k.inverseAlpha = _mm512_set1_epi16(int16_t(255 - alpha));
+    const __m512i sourceWords = _mm512_mulhi_epu16(k.sourcePart, k.scale);
+    k.sourceAdd = _mm512_packus_epi16(sourceWords, sourceWords);
+    k.opaque = _mm512_or_si512(_mm512_set1_epi32(int32_t(sp)), k.keep);
+    k.wholeSource = alpha == 255;
+    const int32_t whole = n & ~15;
+    const __mmask16 tail = __mmask16((1u << (n - whole)) - 1);
+    for (int32_t r = 0; r < rows; ++r, dst += dstStride) {
+        for (int32_t i = 0; i < whole; i += 16) {
+            _mm512_storeu_si512(dst + i, blendConstantAvx512<kKind>(k, _mm512_loadu_si512(dst + i)));
+        }
+        if (tail != 0) {
+            _mm512_mask_storeu_epi32(dst + whole, tail,
+                                     blendConstantAvx512<kKind>(k, _mm512_maskz_loadu_epi32(tail, dst + whole)));
+        }
+    }
 }
 
 template <BlendKind kKind, bool kTest>
@@ -383,6 +505,11 @@ ORVEX_AVX512 void writeAvx512(const SpanContext& c, const uint32_t* src, size_t 
     // sixteen-lane block under a mask, and the same integers.
     if (n <= 8) {
         return writeAvx2<kKind, kTest>(c, src, srcStride, srcOr, dst, dstStride, n, rows);
+    }
+    if constexpr (kKind != BlendKind::Copy) {
+        if (c.constantSource) {
+            return writeConstantAvx512<kKind, kTest>(c, src[0] | srcOr, dst, dstStride, n, rows);
+        }
     }
     if constexpr (kTest) {
         if ((srcOr >> 24) == 0xFFu) {  // opaque sources (X8 textures) pass every reference
@@ -395,12 +522,14 @@ ORVEX_AVX512 void writeAvx512(const SpanContext& c, const uint32_t* src, size_t 
     const bool transparentKeeps = c.keepMask == 0 || (kTest && c.ref > 0);
     const int32_t whole = n & ~15;
     const __mmask16 tail = __mmask16((1u << (n - whole)) - 1);
+    prefetchFirstRows(dst, dstStride, n, rows);
     for (int32_t r = 0; r < rows; ++r, src += srcStride, dst += dstStride) {
+        prefetchAhead(dst, dstStride, n, r, rows);
         for (int32_t i = 0; i < whole; i += 16) {
-            blockAvx512<kKind, kTest>(src + i, dst + i, 0xFFFF, orBits, keep, refs, transparentKeeps);
+            blockAvx512<kKind, kTest, false>(src + i, dst + i, 0xFFFF, orBits, keep, refs, transparentKeeps);
         }
         if (tail != 0) {
-            blockAvx512<kKind, kTest>(src + whole, dst + whole, tail, orBits, keep, refs, transparentKeeps);
+            blockAvx512<kKind, kTest, true>(src + whole, dst + whole, tail, orBits, keep, refs, transparentKeeps);
         }
     }
 }

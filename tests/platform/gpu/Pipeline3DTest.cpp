@@ -163,6 +163,62 @@ TEST_F(Pipeline3DTest, DepthTestKeepsTheNearerSurfaceAndPassesEqualDepths) {
     EXPECT_EQ(32u * 32u, countOf(0xFF0000FFu));
 }
 
+// A clear of the depth buffer may be left out only while the buffer still holds that value
+// everywhere: after any draw that wrote depth, or a clear of part of it, clearing it to the
+// same value again must take effect. Each case ends with a whole clear to the far plane and a
+// far rectangle, which must then cover the target.
+TEST_F(Pipeline3DTest, AClearOfTheDepthBufferTakesEffectAfterAnythingChangedIt) {
+    enum class Step { DrawNear, DrawNearWithoutWrite, ClearLeftRectangle, ClearLeftViewport, ClearWhole };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        float z;  // of the clears among the steps
+    };
+    const Case cases[] = {
+        {"a draw that wrote depth", {Step::DrawNear}, 1.0f},
+        {"a draw that only tested depth", {Step::DrawNearWithoutWrite}, 1.0f},
+        {"a clear of a rectangle to another value", {Step::ClearLeftRectangle}, 0.0f},
+        {"a draw, then a clear of a rectangle", {Step::DrawNear, Step::ClearLeftRectangle}, 1.0f},
+        {"a draw, then a clear of a smaller viewport", {Step::DrawNear, Step::ClearLeftViewport}, 1.0f},
+        {"a whole clear to another value", {Step::ClearWhole}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device->clear(0, nullptr, kClearTarget | kClearZBuffer, kBackground, 1.0f, 0);
+        for (const Step step : c.steps) {
+            switch (step) {
+                case Step::DrawNear:
+                case Step::DrawNearWithoutWrite:
+                    device->setRenderState(RenderState::ZWriteEnable, step == Step::DrawNear ? 1 : 0);
+                    rectangle(-1, 1, 1, -1, 0.3f, 0xFFFF0000u);
+                    device->setRenderState(RenderState::ZWriteEnable, 1);
+                    break;
+                case Step::ClearLeftRectangle: {
+                    const IntRect left{0, 0, 16, 32};
+                    ASSERT_EQ(kOk, device->clear(1, &left, kClearZBuffer, 0, c.z, 0));
+                    break;
+                }
+                case Step::ClearLeftViewport: {
+                    Viewport whole, left;
+                    ASSERT_EQ(kOk, device->getViewport(&whole));
+                    left = whole;
+                    left.width = 16;
+                    ASSERT_EQ(kOk, device->setViewport(&left));
+                    ASSERT_EQ(kOk, device->clear(0, nullptr, kClearZBuffer, 0, c.z, 0));
+                    ASSERT_EQ(kOk, device->setViewport(&whole));
+                    break;
+                }
+                case Step::ClearWhole:
+                    ASSERT_EQ(kOk, device->clear(0, nullptr, kClearZBuffer, 0, c.z, 0));
+                    break;
+            }
+        }
+        ASSERT_EQ(kOk, device->clear(0, nullptr, kClearTarget | kClearZBuffer, kBackground, 1.0f, 0));
+        rectangle(-1, 1, 1, -1, 0.6f, 0xFF0000FFu);
+        EXPECT_EQ(32u * 32u, countOf(0xFF0000FFu));
+    }
+}
+
 TEST_F(Pipeline3DTest, TextureCoordinatesArePerspectiveCorrect) {
     const Matrix projection = perspectiveRH(float(M_PI / 2), 1.0f, 1.0f, 100.0f);
     device->setTransform(kTransformProjection, &projection);

@@ -639,12 +639,16 @@ TEST_P(SpanWriterTest, GivesTheSamePixelsAsTheGeneralPathForEveryRowLength) {
             // (n * 5) % 64 of texel row n % 4), then rectangles of every width over five texel
             // rows that wrap at the texture's bottom edge; from the texture with alpha, the same
             // texels without (X8, opaque whatever their top byte) and no texture, in one colour
-            // with alpha (the constant-colour path).
-            enum class Source { Alpha, Opaque, Untextured };
-            for (const Source source : {Source::Alpha, Source::Opaque, Source::Untextured}) {
+            // (the constant-colour path) with some alpha, opaque and wholly transparent.
+            enum class Source { Alpha, Opaque, Untextured, UntexturedOpaque, UntexturedClear };
+            for (const Source source : {Source::Alpha, Source::Opaque, Source::Untextured, Source::UntexturedOpaque,
+                                        Source::UntexturedClear}) {
                 for (const uint32_t rows : {1u, 5u}) {
-                    const bool textured = source != Source::Untextured;
-                    const uint32_t color = textured ? 0xFFFFFFFFu : 0x80C0FF40u;
+                    const bool textured = source == Source::Alpha || source == Source::Opaque;
+                    const uint32_t color = textured                           ? 0xFFFFFFFFu
+                                           : source == Source::Untextured       ? 0x80C0FF40u
+                                           : source == Source::UntexturedOpaque ? 0xFF30A050u
+                                                                                : 0x0030A050u;
                     std::vector<uint32_t> results[2];
                     for (int fast = 0; fast < 2; ++fast) {
                         PixelImage target(kWidth, kRows, format);
