@@ -28,11 +28,7 @@ GpuDevice::GpuDevice(WindowHandle /*focusWindow*/, uint32_t /*behaviourFlags*/, 
 }
 
 GpuDevice::~GpuDevice() {
-    if (capture_.wantsLast()) {
-        if (const std::shared_ptr<const Frame> last = mailbox_->latest()) {
-            capture_.offerLast(*last);
-        }
-    }
+    captureWriter_.offerLast(mailbox_->latest());
     releaseBindings();
     safeRelease(renderTarget_);
     safeRelease(backBuffer_);
@@ -134,7 +130,7 @@ Result GpuDevice::present(const IntRect* source, const IntRect* destination, Win
         frame->destination = *destination;
     }
     frame->overrideWindow = overrideWindow;
-    capture_.offer(*frame);
+    captureWriter_.offer(frame);
     if (sink_) {
         sink_(frame);
     }

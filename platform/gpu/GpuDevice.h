@@ -13,7 +13,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/gpu/FrameCapture.h"
+#include "platform/gpu/FrameCaptureWriter.h"
 #include "platform/gpu/FrameMailbox.h"
 #include "platform/gpu/FramePool.h"
 #include "platform/gpu/GpuTexture.h"
@@ -173,7 +173,8 @@ private:
     std::shared_ptr<FrameMailbox> mailbox_;
     FrameSink sink_;
     FramePool framePool_;
-    const FrameCapture capture_ = FrameCapture::fromEnvironment();
+    // Declared after the pool: the frames it still writes go back to the pool's store.
+    FrameCaptureWriter captureWriter_{FrameCapture::fromEnvironment()};
     Rasterizer rasterizer_;
     Rasterizer3D rasterizer3D_;
     // A 3-D draw's lights and transformed vertices, kept from draw to draw so that the many small
