@@ -1,5 +1,13 @@
 #include "platform/gpu/FrameCaptureWriter.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace Platform::Gpu {
 
 FrameCaptureWriter::FrameCaptureWriter(FrameCapture capture) : capture_(std::move(capture)) {}
@@ -39,6 +47,12 @@ void FrameCaptureWriter::enqueue(Job job) {
 }
 
 void FrameCaptureWriter::run() {
+    // The writer takes what the drawing leaves of the processor: on a busy or a single core the
+    // frames are written later, and no frame is drawn late for them.
+    const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
+    if (::setpriority(PRIO_PROCESS, thread, 19) != 0) {
+        std::fprintf(stderr, "The frame capture writer could not lower its priority: %s\n", std::strerror(errno));
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
