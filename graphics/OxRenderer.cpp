@@ -180,20 +180,44 @@ int32_t OxRenderer::presentWith(const IntRect* source, const IntRect* destinatio
     if (backBuffer_ == nullptr || renderTarget_ == nullptr) {
         return kOxErrFailed;
     }
-    device_->setRenderTarget(0, backBuffer_.get());
-    if (beginScene() >= 0) {
-        spriteDraw_->begin();
-        spriteDraw_->setTextureBlendMode(OxTextureBlendModes::kOpaque);
-        spriteDraw_->draw(renderTarget_.get(), nullptr, nullptr);
-        spriteDraw_->end();
-        endScene();
+    Result presented = kOk;
+    if (const OxRefPtr<GpuSurface> target = targetOfBackBufferSize()) {
+        // Drawn 1:1 and opaque, the target would cover the back buffer with its own pixels: the
+        // device makes the frame from the target itself, one copy instead of two.
+        presented = device_->presentSurface(target.get(), source, destination, overrideWindow);
+    } else {
+        device_->setRenderTarget(0, backBuffer_.get());
+        if (beginScene() >= 0) {
+            spriteDraw_->begin();
+            spriteDraw_->setTextureBlendMode(OxTextureBlendModes::kOpaque);
+            spriteDraw_->draw(renderTarget_.get(), nullptr, nullptr);
+            spriteDraw_->end();
+            endScene();
+        }
+        presented = device_->present(source, destination, overrideWindow);
     }
-    const Result presented = device_->present(source, destination, overrideWindow);
     if (presented == kErrDeviceLost) {
         deviceLost_ = true;
     }
     setRenderTarget(renderTarget_.get());
     return presented < 0 ? kOxErrFailed : kOxOk;
+}
+
+OxRefPtr<GpuSurface> OxRenderer::targetOfBackBufferSize() {
+    OxTextureData* data = textureDataOf(renderTarget_.get());
+    if (data == nullptr || data->getDXTexture() == nullptr) {
+        return {};
+    }
+    auto surface = OxRefPtr<GpuSurface>::adopt(data->getDXTexture()->getSurfaceLevel(0));
+    if (surface == nullptr) {
+        return {};
+    }
+    const PixelImage& target = *surface->image();
+    const PixelImage& back = *backBuffer_->image();
+    if (target.width != back.width || target.height != back.height) {
+        return {};
+    }
+    return surface;
 }
 
 int32_t OxRenderer::present() { return presentWith(nullptr, nullptr, 0); }

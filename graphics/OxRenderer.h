@@ -74,6 +74,8 @@ protected:
 private:
     int32_t presentWith(const Platform::Gpu::IntRect* source, const Platform::Gpu::IntRect* destination,
                         Platform::Gpu::WindowHandle overrideWindow);
+    // The off-screen target's surface when it is as large as the back buffer, else null.
+    OxRefPtr<Platform::Gpu::GpuSurface> targetOfBackBufferSize();
     int32_t applyRenderState(uint32_t index, bool value);
     int32_t drawFrameTree(class OxFrame* frame, class OxGeometry& geometry);
 

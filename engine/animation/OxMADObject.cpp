@@ -61,7 +61,7 @@ bool OxMADObject::seek(float time) {
     rewind();
     float start = 0.0f;
     for (uint32_t index = 0; index < animationData_.size(); ++index) {
-        const float length = animationData_.at(index)->timeLength;
+        const float length = animationData_.at(index)->timeLength();
         if (start <= time && time < start + length) {
             currentTime_ = time;
             currentIndex_ = index;
@@ -84,8 +84,7 @@ void OxMADObject::update(float dt) {
     }
     // An animation without length (or with a time that is no longer a number) would never find
     // its frame when looping: it stays where it is.
-    float total = 0.0f;
-    animationData_.forEach([&total](const OxAnimationData& entry) { total += entry.timeLength; });
+    const float total = totalLength();
     if (!(total > 0.0f) || !std::isfinite(currentTime_ + dt)) {
         return;
     }
@@ -102,7 +101,7 @@ void OxMADObject::update(float dt) {
     }
 
     for (;;) {
-        const float length = animationData_.at(currentIndex_)->timeLength;
+        const float length = animationData_.at(currentIndex_)->timeLength();
         if (frameStartTime_ + length > currentTime_) {
             break;
         }
@@ -126,6 +125,19 @@ void OxMADObject::update(float dt) {
         }
     }
     currentTime_ += dt;
+}
+
+float OxMADObject::totalLength() {
+    const uint64_t generation = OxAnimationData::lengthGeneration();
+    const size_t count = animationData_.size();
+    if (generation != totalGeneration_ || count != totalCount_) {
+        float total = 0.0f;
+        animationData_.forEach([&total](const OxAnimationData& entry) { total += entry.timeLength(); });
+        total_ = total;
+        totalGeneration_ = generation;
+        totalCount_ = count;
+    }
+    return total_;
 }
 
 bool OxMADObject::draw(Graphics::IOrvexRenderer* renderer, float x, float y) {
@@ -261,7 +273,7 @@ bool OxMADObject::startTimeOf(uint32_t index, float& start) const {
     }
     start = 0.0f;
     for (uint32_t i = 0; i < index; ++i) {
-        start += animationData_.at(i)->timeLength;
+        start += animationData_.at(i)->timeLength();
     }
     return true;
 }
@@ -271,7 +283,7 @@ bool OxMADObject::rangeTimes(const OxPlayRangeData& range, float& start, float& 
     if (!startTimeOf(range.firstIndex, start) || !startTimeOf(range.lastIndex, lastStart)) {
         return false;
     }
-    end = lastStart + animationData_.at(range.lastIndex)->timeLength;
+    end = lastStart + animationData_.at(range.lastIndex)->timeLength();
     return true;
 }
 

@@ -3,6 +3,7 @@
 // length and draw attributes) and named play ranges, played one frame after another in time.
 // Owners rebuild the textures, chips and frames from their scripts; only the playback state and
 // the play ranges are saved.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -100,6 +101,9 @@ private:
     bool startTimeOf(uint32_t index, float& start) const;
     bool rangeTimes(const OxPlayRangeData& range, float& start, float& end) const;
     bool drawEntry(Graphics::IOrvexRenderer* renderer, uint32_t index, float x, float y);
+    // The sum of the frames' lengths, added up again only when a frame was made or a length set
+    // somewhere since (see OxAnimationData::lengthGeneration) or the frame count changed.
+    float totalLength();
 
     float fps_ = 60.0f;
     uint32_t state_ = kStopped;
@@ -114,6 +118,9 @@ private:
     ChipList chips_;
     AnimationDataList animationData_;
     PlayRangeList playRanges_;
+    float total_ = 0.0f;
+    uint64_t totalGeneration_ = ~uint64_t(0);
+    size_t totalCount_ = 0;
 };
 
 }  // namespace Orvex::MossbellLib

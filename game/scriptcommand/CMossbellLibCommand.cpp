@@ -345,7 +345,7 @@ int setPriority(lua_State* L) {
 
 int setTimeLength(lua_State* L) {
     const float seconds = floatArg(L, 3);
-    return withFrames(L, [&](OxAnimationData& frame) { frame.timeLength = seconds; });
+    return withFrames(L, [&](OxAnimationData& frame) { frame.setTimeLength(seconds); });
 }
 
 int setTextureBlendMode(lua_State* L) {

@@ -63,12 +63,22 @@ bool FrameCapture::write(const Frame& frame, const std::string& path) const {
         std::fprintf(stderr, "Could not make the capture folder %s: %s\n", directory_.c_str(), error.message().c_str());
         return false;
     }
+    // Written under another name and renamed when whole: the frames are written while the
+    // program runs on, and whoever watches the folder sees a frame's file complete or not at all.
+    const std::string partial = path + ".part";
     const int ok =
-        stbi_write_png(path.c_str(), int(frame.width), int(frame.height), 3, rgb.data(), int(frame.width) * 3);
+        stbi_write_png(partial.c_str(), int(frame.width), int(frame.height), 3, rgb.data(), int(frame.width) * 3);
     if (ok == 0) {
         std::fprintf(stderr, "Could not write the captured frame %s\n", path.c_str());
+        std::filesystem::remove(partial, error);
+        return false;
     }
-    return ok != 0;
+    std::filesystem::rename(partial, path, error);
+    if (error) {
+        std::fprintf(stderr, "Could not write the captured frame %s: %s\n", path.c_str(), error.message().c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace Platform::Gpu

@@ -3,7 +3,8 @@
 // run showed. ORVEX_CAPTURE_FRAMES lists frame numbers (1 is the first frame presented, commas
 // between) and ORVEX_CAPTURE_DIR names the folder; frame n is written as "frame<n>.png". The item
 // "last" asks for the last frame presented before the device goes, written as "last.png": the
-// state a run ended in, however many frames it took to get there.
+// state a run ended in, however many frames it took to get there. The device writes them through
+// a FrameCaptureWriter, off the presenting thread.
 #include <cstdint>
 #include <set>
 #include <string>

@@ -28,11 +28,7 @@ GpuDevice::GpuDevice(WindowHandle /*focusWindow*/, uint32_t /*behaviourFlags*/, 
 }
 
 GpuDevice::~GpuDevice() {
-    if (capture_.wantsLast()) {
-        if (const std::shared_ptr<const Frame> last = mailbox_->latest()) {
-            capture_.offerLast(*last);
-        }
-    }
+    captureWriter_.offerLast(mailbox_->latest());
     releaseBindings();
     safeRelease(renderTarget_);
     safeRelease(backBuffer_);
@@ -105,13 +101,26 @@ Result GpuDevice::reset(PresentParameters* parameters) {
 
 Result GpuDevice::present(const IntRect* source, const IntRect* destination, WindowHandle overrideWindow) {
     Lock lock(mutex_);
+    return presentImage(*backBuffer_->image(), source, destination, overrideWindow);
+}
+
+Result GpuDevice::presentSurface(GpuSurface* surface, const IntRect* source, const IntRect* destination,
+                                 WindowHandle overrideWindow) {
+    Lock lock(mutex_);
+    if (surface == nullptr || surface->image() == nullptr || !isColorFormat(surface->image()->format)) {
+        return kErrInvalidCall;
+    }
+    return presentImage(*surface->image(), source, destination, overrideWindow);
+}
+
+Result GpuDevice::presentImage(const PixelImage& image, const IntRect* source, const IntRect* destination,
+                               WindowHandle overrideWindow) {
     if (loss_ != LossState::Operational) {
         return kErrDeviceLost;
     }
     if (inScene_) {
         return kErrInvalidCall;
     }
-    const PixelImage& image = *backBuffer_->image();
     IntRect area = wholeImage(image);
     if (source != nullptr) {
         area = intersect(area, *source);
@@ -134,7 +143,7 @@ Result GpuDevice::present(const IntRect* source, const IntRect* destination, Win
         frame->destination = *destination;
     }
     frame->overrideWindow = overrideWindow;
-    capture_.offer(*frame);
+    captureWriter_.offer(frame);
     if (sink_) {
         sink_(frame);
     }

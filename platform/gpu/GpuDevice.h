@@ -13,7 +13,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/gpu/FrameCapture.h"
+#include "platform/gpu/FrameCaptureWriter.h"
 #include "platform/gpu/FrameMailbox.h"
 #include "platform/gpu/FramePool.h"
 #include "platform/gpu/GpuTexture.h"
@@ -33,6 +33,11 @@ public:
     virtual Result testCooperativeLevel();
     virtual Result reset(PresentParameters* parameters);
     virtual Result present(const IntRect* source, const IntRect* destination, WindowHandle overrideWindow);
+    // Presents `surface` (of the back buffer's format, or with alpha, which the frame drops)
+    // instead of the back buffer, as if it had been copied there first; the back buffer is left
+    // as it was.
+    virtual Result presentSurface(GpuSurface* surface, const IntRect* source, const IntRect* destination,
+                                  WindowHandle overrideWindow);
     virtual Result getPresentParameters(PresentParameters* out);
     virtual Result getBackBuffer(uint32_t swapChain, uint32_t index, GpuSurface** out);
     virtual Result getRenderTarget(uint32_t index, GpuSurface** out);
@@ -138,6 +143,9 @@ private:
     void resetStateToDefaults();
     void releaseBindings();
     Result setInScene(bool inScene);
+    // The frame of `image` (or of its `source` part) into the mailbox and the sink; the lock is held.
+    Result presentImage(const PixelImage& image, const IntRect* source, const IntRect* destination,
+                        WindowHandle overrideWindow);
     void createBackBuffer();
     void setViewportToTarget();
     PipelineState pipeline();
@@ -175,7 +183,8 @@ private:
     std::shared_ptr<FrameMailbox> mailbox_;
     FrameSink sink_;
     FramePool framePool_;
-    const FrameCapture capture_ = FrameCapture::fromEnvironment();
+    // Declared after the pool: the frames it still writes go back to the pool's store.
+    FrameCaptureWriter captureWriter_{FrameCapture::fromEnvironment()};
     Rasterizer rasterizer_;
     Rasterizer3D rasterizer3D_;
     // A 3-D draw's lights and transformed vertices, kept from draw to draw so that the many small

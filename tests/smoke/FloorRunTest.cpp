@@ -214,7 +214,7 @@ TEST_F(FloorRun, PlaysTheFloorAndGivesUp) {
     keys.press({"A", "Right"}, 80, 40).wait(60);
     keys.menu("S").menu("Down").menu("Down").menu("Down").menu("Z").menu("Down").menu("Z").wait(100).menu("Z").wait(
         400);
-    const std::vector<int> frames = framesFrom(1400, 7860, 20);
+    const std::vector<int> frames = framesFrom(1400, 9400, 20);
     const SmokeTest::ProgramRun run = play(keys, frames);
     expectOrderlyEnd(run);
     // The menu after the equip: the status panel's weapon strength is the sword's.

@@ -262,6 +262,41 @@ TEST(OxMADObjectTest, FramesWithoutLengthOrHugeStepsDoNotHangTheLoop) {
     EXPECT_LT(fast.getCurrentIndex(), 2u);
 }
 
+TEST(OxMADObjectTest, LengthsChangedWhilePlayingCountAtTheNextLap) {
+    // The object keeps the sum of its lengths between updates; a length set or a frame added
+    // since must still move where a step of several laps lands.
+    struct Case {
+        const char* what;
+        void (*change)(OxMADObject&);
+        std::initializer_list<float> lengths;  // the frames after the change
+    };
+    const Case cases[] = {
+        {"a length set", [](OxMADObject& o) { o.getAnimationDataList().at(1)->setTimeLength(25.0f); }, {10, 25, 10}},
+        {"a frame added", [](OxMADObject& o) { addFrames(o, {15}); }, {10, 10, 10, 15}},
+        {"a frame taken out", [](OxMADObject& o) { o.getAnimationDataList().removeAt(2); }, {10, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OxMADObject changed;
+        addFrames(changed, {10, 10, 10});
+        OxMADObject fresh;
+        addFrames(fresh, c.lengths);
+        for (OxMADObject* object : {&changed, &fresh}) {
+            object->setLoopPlay(true);
+            object->play();
+            object->update(1.0f);
+        }
+        c.change(changed);
+        for (OxMADObject* object : {&changed, &fresh}) {
+            object->update(109.0f);  // laps of the new lengths, then part of one
+            object->update(0.0f);
+        }
+        EXPECT_EQ(changed.getCurrentTime(), fresh.getCurrentTime());
+        EXPECT_EQ(changed.getCurrentIndex(), fresh.getCurrentIndex());
+        EXPECT_EQ(changed.getFrameStartTime(), fresh.getFrameStartTime());
+    }
+}
+
 TEST(OxMADObjectTest, RefusesBadPlayRangesAndRates) {
     OxMADObject object;
     addFrames(object, {10, 10});
@@ -320,7 +355,7 @@ TEST(OxMADObjectTest, CreateCutsEveryTextureRowByRow) {
         EXPECT_EQ(chip->bottom, cells[i % 4][1] + 32);
         const auto entry = object.getAnimationDataList().at(i);
         EXPECT_EQ(entry->chipIndex, i);
-        EXPECT_EQ(entry->timeLength, 1.0f);
+        EXPECT_EQ(entry->timeLength(), 1.0f);
         EXPECT_EQ(entry->textureBlendMode, 2u);
     }
 }

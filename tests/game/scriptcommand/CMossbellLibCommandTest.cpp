@@ -339,8 +339,8 @@ TEST_F(MossbellLibModule, AddedFramesTakeTheEnginesDefaults) {
     ASSERT_EQ(3u, frames.size());
     const auto first = frames.at(0);
     EXPECT_EQ(0u, first->chipIndex);
-    EXPECT_FLOAT_EQ(0.5f, first->timeLength);
-    EXPECT_FLOAT_EQ(0.25f, frames.at(2)->timeLength);
+    EXPECT_FLOAT_EQ(0.5f, first->timeLength());
+    EXPECT_FLOAT_EQ(0.25f, frames.at(2)->timeLength());
     EXPECT_EQ(0u, first->priority);
     EXPECT_EQ(2u, first->textureBlendMode);
     EXPECT_EQ(1u, first->diffuseBlendMode);
@@ -364,7 +364,7 @@ TEST_F(MossbellLibModule, FrameSettersReachOneFrameOrEvery) {
     };
     const Case cases[] = {
         {"setPriority", {3.7}, [](const Frame& f) { return std::vector<float>{float(f.priority)}; }, {3}},
-        {"setTimeLength", {0.125}, [](const Frame& f) { return std::vector<float>{f.timeLength}; }, {0.125f}},
+        {"setTimeLength", {0.125}, [](const Frame& f) { return std::vector<float>{f.timeLength()}; }, {0.125f}},
         {"setTextureBlendMode", {3}, [](const Frame& f) { return std::vector<float>{float(f.textureBlendMode)}; }, {3}},
         {"setDiffuseBlendMode", {2}, [](const Frame& f) { return std::vector<float>{float(f.diffuseBlendMode)}; }, {2}},
         {"setColor",

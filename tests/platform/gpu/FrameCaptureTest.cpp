@@ -8,6 +8,8 @@
 #include <stb_image.h>
 
 #include "platform/gpu/FrameCapture.h"
+#include "platform/gpu/FrameCaptureWriter.h"
+#include "platform/gpu/FramePool.h"
 #include "platform/kernel/NativeFile.h"
 
 namespace {
@@ -76,6 +78,45 @@ TEST(FrameCapture, WritesTheLastFrameWhenAskedFor) {
     EXPECT_EQ(width, 2);
     EXPECT_EQ(pixels[3], 0xA0);
     stbi_image_free(pixels);
+    std::filesystem::remove_all(directory);
+}
+
+// The writer keeps the frames it is offered, so that their pool hands out other frames to fill
+// meanwhile, and has written every asked one, the last included, once it is gone.
+TEST(FrameCaptureWriter, WritesEveryAskedFrameBeforeItEndsAndHoldsThemTillThen) {
+    const std::string directory = Platform::Kernel::makeTemporaryDirectory("capture");
+    ASSERT_FALSE(directory.empty());
+    FramePool pool;
+    const Frame* asked = nullptr;
+    {
+        FrameCaptureWriter writer(FrameCapture({2, 3}, directory, true));
+        for (uint64_t sequence = 1; sequence <= 3; ++sequence) {
+            std::shared_ptr<Frame> frame = pool.acquire(2, 1);
+            *frame = makeFrame(sequence);
+            if (sequence == 2) {
+                asked = frame.get();
+            }
+            writer.offer(frame);
+            if (sequence == 3) {
+                writer.offerLast(frame);
+            }
+        }
+        // Frame 2 is either still held, or written and given back: never refilled while held.
+        std::shared_ptr<Frame> next = pool.acquire(2, 1);
+        if (next.get() == asked) {
+            EXPECT_TRUE(std::filesystem::exists(writer.capture().pathFor(2)));
+        }
+    }
+    const FrameCapture capture({}, directory);
+    EXPECT_FALSE(std::filesystem::exists(capture.pathFor(1)));
+    for (const std::string& path : {capture.pathFor(2), capture.pathFor(3), directory + "/last.png"}) {
+        int width = 0, height = 0, channels = 0;
+        unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 3);
+        ASSERT_NE(pixels, nullptr) << path;
+        EXPECT_EQ(pixels[3], 0xA0) << path;
+        stbi_image_free(pixels);
+        EXPECT_FALSE(std::filesystem::exists(path + ".part")) << path;
+    }
     std::filesystem::remove_all(directory);
 }
 

@@ -3,6 +3,9 @@
 #include <set>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 #include "tests/platform/gpu/GpuTestSupport.h"
@@ -220,6 +223,39 @@ TEST_F(DeviceTest, PresentReusesFramesOnceNobodyHoldsThem) {
     EXPECT_EQ(0xFF123456u, mailbox->latest()->pixels[0]);
 }
 
+// A surface other than the back buffer is presented as if copied there first, alpha dropped,
+// while the back buffer keeps its pixels.
+TEST_F(DeviceTest, PresentSurfaceMakesTheFrameFromThatSurfaceAlone) {
+    auto mailbox = device->getFrameMailbox();
+    device->clear(0, nullptr, kClearTarget, 0x00111111u, 1, 0);
+    GpuTexture* rt = nullptr;
+    ASSERT_EQ(kOk, device->createTexture(32, 32, 1, kUsageRenderTarget, kFormatA8R8G8B8, kPoolDefault, &rt));
+    GpuSurface* surface = nullptr;
+    ASSERT_EQ(kOk, rt->getSurfaceLevel(0, &surface));
+    surface->image()->texels.assign(32 * 32, 0x00ABCDEFu);
+    surface->image()->texels[3 * 32 + 4] = 0x80102030u;
+    const IntRect part{4, 3, 12, 9};
+    struct Case {
+        const char* name;
+        const IntRect* source;
+        uint32_t width, height, corner;
+    } cases[] = {{"whole", nullptr, 32, 32, 0xFFABCDEFu}, {"part", &part, 8, 6, 0xFF102030u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(kOk, device->presentSurface(surface, c.source, nullptr, 0));
+        auto frame = mailbox->take();
+        ASSERT_NE(nullptr, frame);
+        EXPECT_EQ(c.width, frame->width);
+        EXPECT_EQ(c.height, frame->height);
+        EXPECT_EQ(c.corner, frame->pixels[0]);
+        EXPECT_EQ(0xFFABCDEFu, frame->pixels.back());
+    }
+    EXPECT_EQ(0xFF111111u, pixel(0, 0));  // the back buffer as it was
+    EXPECT_EQ(kErrInvalidCall, device->presentSurface(nullptr, nullptr, nullptr, 0));
+    surface->release();
+    rt->release();
+}
+
 TEST_F(DeviceTest, SetRenderTargetTakesOnlyRenderTargetsAndResetsTheViewport) {
     GpuTexture* rt = nullptr;
     ASSERT_EQ(kOk, device->createTexture(20, 10, 1, kUsageRenderTarget, kFormatX8R8G8B8, kPoolDefault, &rt));
@@ -300,6 +336,60 @@ TEST_F(DeviceTest, TexturesMadeOnAnotherThreadWhileDrawingStayConsistent) {
     EXPECT_EQ(300, made.load());
     EXPECT_EQ(0xFF00FF00u, pixel(10, 10));
     t->release();
+}
+
+// The frame of a surface is the device's own: another thread reads it whole while the surface is
+// drawn again for the next frame (ThreadSanitizer builds see any sharing).
+TEST_F(DeviceTest, PresentedFramesStayAsPresentedWhileTheSurfaceIsDrawnAgain) {
+    GpuTexture* rt = nullptr;
+    ASSERT_EQ(kOk, device->createTexture(32, 32, 1, kUsageRenderTarget, kFormatX8R8G8B8, kPoolDefault, &rt));
+    GpuSurface* surface = nullptr;
+    ASSERT_EQ(kOk, rt->getSurfaceLevel(0, &surface));
+    ASSERT_EQ(kOk, device->setRenderTarget(0, surface));
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<std::shared_ptr<const Frame>> handed;
+    bool done = false;
+    device->setFrameSink([&](const std::shared_ptr<const Frame>& frame) {
+        std::lock_guard<std::mutex> guard(lock);
+        handed.push_back(frame);
+        wake.notify_one();
+    });
+    int mixed = 0, read = 0;
+    std::thread reader([&] {
+        std::unique_lock<std::mutex> guard(lock);
+        for (;;) {
+            wake.wait(guard, [&] { return done || !handed.empty(); });
+            if (handed.empty()) {
+                return;
+            }
+            std::shared_ptr<const Frame> frame = std::move(handed.front());
+            handed.pop_front();
+            guard.unlock();
+            const uint32_t expected = 0xFF000000u | uint32_t(frame->sequence);
+            for (const uint32_t p : frame->pixels) {
+                mixed += p != expected ? 1 : 0;
+            }
+            ++read;
+            frame.reset();
+            guard.lock();
+        }
+    });
+    for (uint32_t n = 1; n <= 200; ++n) {
+        device->clear(0, nullptr, kClearTarget, n, 1, 0);
+        ASSERT_EQ(kOk, device->presentSurface(surface, nullptr, nullptr, 0));
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        done = true;
+    }
+    wake.notify_one();
+    reader.join();
+    device->setFrameSink({});
+    EXPECT_EQ(200, read);
+    EXPECT_EQ(0, mixed);
+    surface->release();
+    rt->release();
 }
 
 }  // namespace
