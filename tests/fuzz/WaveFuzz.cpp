@@ -9,7 +9,7 @@
 
 #include "engine/audio/IOrvexAudioSource.h"
 #include "engine/audio/XAudio2Device.h"
-#include "engine/system/OxOrvexManager.h"
+#include "tests/fuzz/FuzzAudioDevice.h"
 #include "tests/fuzz/FuzzInputReader.h"
 
 namespace {
@@ -24,21 +24,12 @@ void check(bool condition) {
 
 constexpr char16_t kName[] = u"se\\systemse\\se000.wav";
 
-// The engine root and the device stay for the program's life (reachable, so no leak is said).
-Orvex::OxOrvexManager* const kRoot = new Orvex::OxOrvexManager();
-std::shared_ptr<XAudio2Device>* const kDevice = new std::shared_ptr<XAudio2Device>(
-    std::make_shared<XAudio2Device>(Platform::Audio::EngineOptions{Platform::Audio::OutputMode::Manual, 22050}));
-
-XAudio2Device& device() {
-    static const bool ready = (*kDevice)->initialize();
-    check(kRoot != nullptr && ready);
-    return **kDevice;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    XAudio2Device& audio = device();
+    XAudio2Device* const device = FuzzSupport::audioDevice();
+    check(device != nullptr);
+    XAudio2Device& audio = *device;
     FuzzSupport::InputReader reader(kName, data, size);
     {
         const std::shared_ptr<Orvex::AudioSystem::IOrvexAudioSource> source =

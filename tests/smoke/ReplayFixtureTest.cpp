@@ -101,7 +101,7 @@ struct RecordedRun {
     std::string (*keys)();  // from the title to the result's "keep the replay"
     // Readies the copy of the run folder, for the recording and each playback alike (null: nothing).
     void (*prepare)(const fs::path& runFolder);
-    int recordingSeconds;  // the limit of the recording run
+    int recordingSeconds;       // the limit of the recording run
     bool keepsItsSave = false;  // the common save the run left is kept beside its replay
 };
 
@@ -233,8 +233,8 @@ protected:
         return SmokeTest::runProgramUntil(
             FENWARROW_PROGRAM, runDirectory_,
             {"ORVEX_DEBUG_OUTPUT=1", "ORVEX_REPLAY_TRACE=1",
-             "ORVEX_INPUT_KEYS=" + playbackKeys(faster, withSave) + extraKeys,
-             "ORVEX_CAPTURE_FRAMES=last", "ORVEX_CAPTURE_DIR=" + runDirectory_.string()},
+             "ORVEX_INPUT_KEYS=" + playbackKeys(faster, withSave) + extraKeys, "ORVEX_CAPTURE_FRAMES=last",
+             "ORVEX_CAPTURE_DIR=" + runDirectory_.string()},
             std::chrono::seconds(150), [](const std::string& output) { return !Trace::parse(output).end.empty(); },
             SIGTERM, settle);
     }
@@ -257,7 +257,8 @@ protected:
         std::ofstream(fixturePath(run, ".trace"), std::ios::binary) << trace.text();
         if (run.keepsItsSave) {
             ASSERT_TRUE(fs::exists(runDirectory_ / "c000.bin")) << run.name << ": the run left no common save";
-            fs::copy_file(runDirectory_ / "c000.bin", fixturePath(run, ".c000.bin"), fs::copy_options::overwrite_existing);
+            fs::copy_file(runDirectory_ / "c000.bin", fixturePath(run, ".c000.bin"),
+                          fs::copy_options::overwrite_existing);
         }
         std::printf("%s: recorded %zu state changes up to step %llu; %s\n", run.name, trace.steps.size(),
                     static_cast<unsigned long long>(trace.lastStep()), trace.end.c_str());
