@@ -110,8 +110,9 @@ bool CReplayController::startPlayback() {
         if (!info_->getStartData().empty() && !context_.restoreGameData(info_->getStartData())) {
             context_.restoreGameData(playerData_);
             playerData_.clear();
-            Orvex::System::errorOutput(loadedPath_ + u": the replay is not played: the game data its run began with "
-                                                     u"cannot be read");
+            Orvex::System::errorOutput(loadedPath_ +
+                                       u": the replay is not played: the game data its run began with "
+                                       u"cannot be read");
             return false;
         }
         playerDataAside_ = true;

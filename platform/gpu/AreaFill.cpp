@@ -34,12 +34,8 @@ void fill(Word* to, size_t stride, size_t n, size_t rows, Word value) {
 
 }  // namespace
 
-void fillRows(uint32_t* to, size_t stride, size_t n, size_t rows, uint32_t value) {
-    fill(to, stride, n, rows, value);
-}
+void fillRows(uint32_t* to, size_t stride, size_t n, size_t rows, uint32_t value) { fill(to, stride, n, rows, value); }
 
-void fillRows(uint16_t* to, size_t stride, size_t n, size_t rows, uint16_t value) {
-    fill(to, stride, n, rows, value);
-}
+void fillRows(uint16_t* to, size_t stride, size_t n, size_t rows, uint16_t value) { fill(to, stride, n, rows, value); }
 
 }  // namespace Platform::Gpu

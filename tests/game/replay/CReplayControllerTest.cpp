@@ -109,7 +109,7 @@ TEST_F(ReplayControllerTest, APlaybackStartsWhereItsRunDidAndGivesThePlayersData
     CReplayController controller(game);
     game.gameData = {'s', 't', 'a', 'r', 't'};
     controller.setMode(CReplayController::kModeRecording);
-    game.gameData = {'r', 'u', 'n'};  // what the run makes of it
+    game.gameData = {'r', 'u', 'n'};            // what the run makes of it
     const auto seen = record(controller, 700);  // a chunk, and frames after it
     controller.mergeTempChunks();
     ASSERT_TRUE(controller.saveReplay());

@@ -645,7 +645,7 @@ TEST_P(SpanWriterTest, GivesTheSamePixelsAsTheGeneralPathForEveryRowLength) {
                                         Source::UntexturedClear}) {
                 for (const uint32_t rows : {1u, 5u}) {
                     const bool textured = source == Source::Alpha || source == Source::Opaque;
-                    const uint32_t color = textured                           ? 0xFFFFFFFFu
+                    const uint32_t color = textured                             ? 0xFFFFFFFFu
                                            : source == Source::Untextured       ? 0x80C0FF40u
                                            : source == Source::UntexturedOpaque ? 0xFF30A050u
                                                                                 : 0x0030A050u;
