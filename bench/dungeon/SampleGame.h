@@ -159,6 +159,9 @@ public:
     std::u16string getPlayerName() override { return u"ベンチ"; }
     float getPlayTime() override { return 0.0f; }
     InputSystem::OxVirtualKey& getLiveVirtualKey() override { return keys_; }
+    // The benchmarks' runs start from no game data of their own.
+    std::vector<uint8_t> captureGameData() override { return {}; }
+    bool restoreGameData(const std::vector<uint8_t>&) override { return true; }
 
     // IGameContext.
     IO::StreamIO::IOrvexStreamReader& getArchiveReader() override { return reader_; }

@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/input/IOrvexKeyBase.h"
 #include "engine/input/OxVirtualKey.h"
@@ -49,6 +50,9 @@ public:
     std::u16string getPlayerName() override { return u"ベンチ"; }
     float getPlayTime() override { return playTime; }
     Orvex::InputSystem::OxVirtualKey& getLiveVirtualKey() override { return live; }
+    // The benchmarks' runs start from no game data of their own.
+    std::vector<uint8_t> captureGameData() override { return {}; }
+    bool restoreGameData(const std::vector<uint8_t>&) override { return true; }
 
     void advance() {
         for (uint32_t key = 0; key < kReplayKeyCount; ++key) buttons.down[key] = (frame / (key + 2)) % 3 == 0;
