@@ -15,16 +15,13 @@
 #include "platform/kernel/Process.h"
 #include "tests/support/BareDungeonServices.h"
 #include "tests/support/SaveGameWorld.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 namespace {
 
 using namespace Fenwarrow::Dungeon;
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using FuzzSupport::check;
 
 SaveWorld::World& world() {
     static SaveWorld::World* made = [] {

@@ -13,16 +13,13 @@
 #include "game/dungeon/CMap.h"
 #include "game/dungeon/MapDataUnpack.h"
 #include "game/dungeon/WallPiece.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 namespace {
 
 using namespace Fenwarrow::Dungeon;
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using FuzzSupport::check;
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "game/replay/CReplayInfo.h"
 #include "game/save/CSaveDataController.h"
 #include "platform/kernel/Process.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 namespace {
 
@@ -27,11 +28,7 @@ namespace fs = std::filesystem;
 using Fenwarrow::Replay::CReplayController;
 using Fenwarrow::Replay::CReplayInfo;
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using FuzzSupport::check;
 
 class FuzzGame : public Fenwarrow::Replay::IReplayContext {
 public:

@@ -13,14 +13,11 @@
 #include "game/save/COldSaveDataController.h"
 #include "game/save/CSaveDataController.h"
 #include "platform/kernel/Process.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 namespace {
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using FuzzSupport::check;
 
 const std::filesystem::path& scratchFile() {
     static const std::filesystem::path kScratch =

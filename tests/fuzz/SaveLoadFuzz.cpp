@@ -15,14 +15,11 @@
 #include "game/save/COldGameSerializer.h"
 #include "platform/kernel/Process.h"
 #include "tests/support/SaveGameWorld.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 namespace {
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using FuzzSupport::check;
 
 SaveWorld::World& world() {
     static SaveWorld::World* made = [] {

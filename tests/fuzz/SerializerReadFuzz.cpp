@@ -13,16 +13,13 @@
 #include <vector>
 
 #include "engine/serialization/OxSerializer.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 namespace {
 
 using Orvex::Serialization::OxSerializer;
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using FuzzSupport::check;
 
 // The block sizes the game's records use.
 constexpr size_t kBlockSizes[] = {16, 56, 64, 128, 132, 256, 264, 316, 1544, 2404};

@@ -15,16 +15,13 @@
 #include "engine/input/OxKeyTable.h"
 #include "game/services/CGameSetting.h"
 #include "platform/kernel/Process.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 namespace {
 
 using Fenwarrow::CGameSetting;
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using FuzzSupport::check;
 
 // The reader takes "./config.ini" from the working folder: a scratch folder of this process.
 void enterScratchFolder() {

@@ -22,17 +22,14 @@
 #include "platform/kernel/Process.h"
 #include "tests/support/BareDungeonServices.h"
 #include "tests/support/SaveGameWorld.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Fenwarrow::CGameSaveController;
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using FuzzSupport::check;
 
 // The saves live in the working folder, which is the engine's base folder: a scratch folder.
 SaveWorld::World& world() {

@@ -13,17 +13,14 @@
 #include "graphics/include/IOrvexTextureManager.h"
 #include "graphics/include/OxRefPtr.h"
 #include "platform/gpu/GpuDeviceSupport.h"
+#include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzInputReader.h"
 
 namespace {
 
 using namespace Orvex::Graphics;
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using FuzzSupport::check;
 
 constexpr char16_t kName[] = u"common\\texture\\title.png";
 constexpr uint32_t kMaxSide = Platform::Gpu::DeviceSupport::kMaxTextureSize;

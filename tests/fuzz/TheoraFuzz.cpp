@@ -15,6 +15,7 @@
 #include "engine/movie/TheoraPlayer.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/gpu/GpuDevice.h"
+#include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzInputReader.h"
 
 namespace {
@@ -22,11 +23,7 @@ namespace {
 namespace Gpu = Platform::Gpu;
 namespace Audio = Platform::Audio;
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using FuzzSupport::check;
 
 constexpr char16_t kName[] = u"Movie\\logo.ogv";
 // Draws per movie: the first pictures only, so that a long movie costs no more than a short one.

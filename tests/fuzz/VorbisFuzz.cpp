@@ -13,6 +13,7 @@
 #include "engine/audio/IOrvexAudioSource.h"
 #include "engine/audio/VorbisDecoder.h"
 #include "engine/audio/XAudio2Device.h"
+#include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzAudioDevice.h"
 #include "tests/fuzz/FuzzInputReader.h"
 
@@ -21,11 +22,7 @@ namespace {
 using Orvex::AudioSystem::XAudio2::XAudio2Device;
 namespace Vorbis = Orvex::AudioSystem::Vorbis;
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using FuzzSupport::check;
 
 constexpr char16_t kName[] = u"bgm\\m.ogg";
 // Enough decoded chunks to pass several pages of a real track without letting one small input

@@ -9,6 +9,7 @@
 
 #include "engine/audio/IOrvexAudioSource.h"
 #include "engine/audio/XAudio2Device.h"
+#include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzAudioDevice.h"
 #include "tests/fuzz/FuzzInputReader.h"
 
@@ -16,11 +17,7 @@ namespace {
 
 using Orvex::AudioSystem::XAudio2::XAudio2Device;
 
-void check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using FuzzSupport::check;
 
 constexpr char16_t kName[] = u"se\\systemse\\se000.wav";
 
