@@ -303,6 +303,7 @@ void BM_SpriteOverVsPixman(benchmark::State& state) {
     IOrvexTexture* sprite =
         scene.makeTexture(size, size, [size](uint32_t x, uint32_t y) { return spriteTexel(size, x, y); });
     IOrvexSpriteDraw* draw = scene.renderer->getSpriteDraw();
+    GpuDevice* device = scene.renderer->getDevice();
 
     std::vector<uint32_t> target(size_t(kWidth) * kHeight, 0xFF000000u);
     std::vector<uint32_t> source(size_t(size) * size);
@@ -335,6 +336,7 @@ void BM_SpriteOverVsPixman(benchmark::State& state) {
                 const OxRect d{float(x), float(y), float(x + int(size)), float(y + int(size))};
                 draw->draw(sprite, &d, nullptr);
             }
+            device->flushHeldDraws();  // the sprites held back are written inside the chunk
             benchmark::ClobberMemory();
             drawn += secondsSince(start);
             start = Clock::now();

@@ -28,6 +28,7 @@ GpuDevice::GpuDevice(WindowHandle /*focusWindow*/, uint32_t /*behaviourFlags*/, 
 }
 
 GpuDevice::~GpuDevice() {
+    flushHeld();
     captureWriter_.offerLast(mailbox_->latest());
     releaseBindings();
     safeRelease(renderTarget_);
@@ -36,6 +37,7 @@ GpuDevice::~GpuDevice() {
 
 // Bindings are the device's own references, not the caller's.
 void GpuDevice::releaseBindings() {
+    stateChanging();
     for (GpuTexture*& texture : textures_) {
         safeRelease(texture);
     }
@@ -74,7 +76,7 @@ Result GpuDevice::reset(PresentParameters* parameters) {
     if (loss_ == LossState::Lost) {
         return kErrDeviceLost;
     }
-    releaseBindings();  // they go first
+    releaseBindings();  // they go first, after the draws held from them
     // Default-pool resources (textures, vertex buffers) that are still alive survive a reset here. The platform this
     // device stands in for refused the reset until they were all released, but the movie player
     // keeps its picture texture for the whole movie: a strict reset would fail at every attempt
@@ -101,12 +103,14 @@ Result GpuDevice::reset(PresentParameters* parameters) {
 
 Result GpuDevice::present(const IntRect* source, const IntRect* destination, WindowHandle overrideWindow) {
     Lock lock(mutex_);
+    flushHeld();
     return presentImage(*backBuffer_->image(), source, destination, overrideWindow);
 }
 
 Result GpuDevice::presentSurface(GpuSurface* surface, const IntRect* source, const IntRect* destination,
                                  WindowHandle overrideWindow) {
     Lock lock(mutex_);
+    flushHeld();
     if (surface == nullptr || surface->image() == nullptr || !isColorFormat(surface->image()->format)) {
         return kErrInvalidCall;
     }
@@ -180,6 +184,7 @@ Result GpuDevice::setRenderTarget(uint32_t index, GpuSurface* surface) {
     if (index != 0 || surface == nullptr || surface->getDesc(&desc) < 0 || !(desc.usage & kUsageRenderTarget)) {
         return kErrInvalidCall;
     }
+    stateChanging();
     bind(renderTarget_, surface);
     setViewportToTarget();  // a new target resets the viewport and the scissor rectangle
     return kOk;
@@ -215,6 +220,7 @@ Result GpuDevice::clear(uint32_t rectCount, const IntRect* rects, uint32_t flags
         (rectCount > 0 && rects == nullptr)) {
         return kErrInvalidCall;
     }
+    flushHeld();
     // The depth buffer is D16 without stencil.
     if ((flags & kClearStencil) != 0 || ((flags & kClearZBuffer) != 0 && !parameters_.enableAutoDepthStencil)) {
         return kErrInvalidCall;
@@ -254,6 +260,7 @@ Result GpuDevice::setViewport(const Viewport* viewport) {
         uint64_t(viewport->y) + viewport->height > image.height || viewport->width == 0 || viewport->height == 0) {
         return kErrInvalidCall;
     }
+    stateChanging();
     viewport_ = *viewport;
     return kOk;
 }
@@ -268,6 +275,7 @@ Result GpuDevice::setScissorRect(const IntRect* rect) {
     if (rect == nullptr || rect->left > rect->right || rect->top > rect->bottom) {
         return kErrInvalidCall;
     }
+    stateChanging();
     scissor_ = *rect;
     return kOk;
 }
@@ -284,6 +292,7 @@ void GpuDevice::setFrameSink(FrameSink sink) {
 
 void GpuDevice::simulateDeviceLoss(bool resettable) {
     Lock lock(mutex_);
+    flushHeld();
     loss_ = resettable ? LossState::NotReset : LossState::Lost;
 }
 
@@ -294,6 +303,7 @@ GpuDevice::LossState GpuDevice::lossState() {
 
 void GpuDevice::setDirectPathEnabled(bool enabled) {
     Lock lock(mutex_);
+    stateChanging();
     rasterizer_.setDirectPathEnabled(enabled);
     rasterizer3D_.setFastPathEnabled(enabled);
 }
@@ -305,6 +315,7 @@ uint64_t GpuDevice::directSpanCount() {
 
 SpanWriter GpuDevice::setSpanWriter(SpanWriter writer) {
     Lock lock(mutex_);
+    stateChanging();
     rasterizer3D_.setSpanWriter(writer);
     return rasterizer_.setSpanWriter(writer);
 }

@@ -23,7 +23,7 @@
 
 namespace Platform::Gpu {
 
-class GpuDevice : public GpuObject {
+class GpuDevice : public GpuObject, public PendingDraws {
 public:
     enum class LossState { Operational, Lost, NotReset };
 
@@ -125,6 +125,12 @@ public:
     // The span writer drawing uses (the processor's widest at first; see Rasterizer::setSpanWriter).
     virtual SpanWriter setSpanWriter(SpanWriter writer);
 
+    // Runs of unscaled textured rectangles (sprites, glyphs) of one texture and one state are held
+    // back and written together. They are written before anything can see them: a read or lock of
+    // the target's or the texture's pixels (GpuSurface::image(), lockRect), a clear, a present, a
+    // change of any state, texture or target, any other draw, and here.
+    void flushHeldDraws() override;
+
 protected:
     ~GpuDevice() override;
 
@@ -149,6 +155,14 @@ private:
     void createBackBuffer();
     void setViewportToTarget();
     PipelineState pipeline();
+    // The state draws take, made again only after a change (stateChanging()).
+    const PipelineState& currentPipeline();
+    // Called before anything the pipeline state is made of changes: writes the held draws.
+    void stateChanging();
+    // Writes the held draws; the lock is held.
+    void flushHeld();
+    // Tells the target's and the texture's surfaces that draws are held from them.
+    void markHeld();
     Result checkDraw(uint32_t type, uint32_t primitiveCount, uint32_t stride, uint64_t* vertexCount);
     Result drawUp(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
     void unbindStream();
@@ -187,6 +201,12 @@ private:
     FrameCaptureWriter captureWriter_{FrameCapture::fromEnvironment()};
     Rasterizer rasterizer_;
     Rasterizer3D rasterizer3D_;
+    PipelineState pipeline_;
+    bool pipelineValid_ = false;
+    uint64_t pipelineVersion_ = 0;
+    // The surfaces told that draws are held from them.
+    GpuSurface* heldTarget_ = nullptr;
+    GpuSurface* heldTexture_ = nullptr;
     // A 3-D draw's lights and transformed vertices, kept from draw to draw so that the many small
     // draws (a particle is one) do not allocate.
     Lighting3D lighting3D_;

@@ -87,6 +87,7 @@ Result GpuDevice::drawIndexedPrimitiveUp(uint32_t type, uint32_t vertexCount, ui
 
 void GpuDevice::drawVertices3D(uint32_t type, uint32_t primitiveCount, const unsigned char* bytes, uint32_t stride,
                                uint32_t vertexCount, const void* indices, uint32_t indexFormat) {
+    flushHeld();
     VertexLayout layout;
     if (!untransformedLayout(states_.fvf, &layout)) {
         return;

@@ -34,6 +34,48 @@ PipelineState GpuDevice::pipeline() {
     return p;
 }
 
+const PipelineState& GpuDevice::currentPipeline() {
+    if (!pipelineValid_) {
+        pipeline_ = pipeline();
+        pipeline_.version = ++pipelineVersion_;
+        pipelineValid_ = true;
+    }
+    return pipeline_;
+}
+
+void GpuDevice::stateChanging() {
+    flushHeld();
+    pipelineValid_ = false;
+}
+
+void GpuDevice::flushHeldDraws() {
+    Lock lock(mutex_);
+    flushHeld();
+}
+
+void GpuDevice::flushHeld() {
+    if (heldTarget_ != nullptr) {
+        heldTarget_->setPendingDraws(nullptr);
+        heldTarget_ = nullptr;
+    }
+    if (heldTexture_ != nullptr) {
+        heldTexture_->setPendingDraws(nullptr);
+        heldTexture_ = nullptr;
+    }
+    rasterizer_.flushHeld();
+}
+
+void GpuDevice::markHeld() {
+    if (heldTarget_ == nullptr && rasterizer_.holding()) {
+        heldTarget_ = renderTarget_;
+        heldTarget_->setPendingDraws(this);
+        if (textures_[0] != nullptr) {
+            heldTexture_ = textures_[0]->surface();
+            heldTexture_->setPendingDraws(this);
+        }
+    }
+}
+
 Result GpuDevice::checkDraw(uint32_t type, uint32_t primitiveCount, uint32_t stride, uint64_t* vertexCount) {
     const uint32_t size = vertexSize(states_.fvf);
     if (primitiveCount == 0 || size == 0 || stride < size) {
@@ -80,7 +122,10 @@ Result GpuDevice::drawUp(uint32_t type, uint32_t primitiveCount, const void* ver
 Result GpuDevice::drawTexturedUp(GpuTexture* texture, uint32_t fvf, uint32_t type, uint32_t primitiveCount,
                                  const void* vertices, uint32_t stride) {
     Lock lock(mutex_);
-    bind(textures_[0], texture);
+    if (textures_[0] != texture) {
+        stateChanging();
+        bind(textures_[0], texture);
+    }
     states_.fvf = fvf;
     return drawUp(type, primitiveCount, vertices, stride);
 }
@@ -110,6 +155,7 @@ Result GpuDevice::drawPrimitive(uint32_t type, uint32_t startVertex, uint32_t pr
 void GpuDevice::drawVertices(uint32_t type, uint32_t primitiveCount, const unsigned char* bytes, uint32_t stride) {
     const uint32_t fvf = states_.fvf;
     if (drawableVertexSize(fvf) == 0) {
+        flushHeld();
         uint64_t count = 0;
         checkDraw(type, primitiveCount, stride, &count);
         drawVertices3D(type, primitiveCount, bytes, stride, uint32_t(count), nullptr, 0);
@@ -137,13 +183,14 @@ void GpuDevice::drawVertices(uint32_t type, uint32_t primitiveCount, const unsig
         }
         return v;
     };
-    const PipelineState state = pipeline();
+    const PipelineState& state = currentPipeline();
     if (type == kPrimitiveTriangleFan) {
         // Fan triangles in pairs: (0, i+1, i+2) and (0, i+2, i+3) form a quad.
         uint32_t i = 0;
         for (; i + 1 < primitiveCount; i += 2) {
-            rasterizer_.drawQuad(state, vertex(0), vertex(i + 1), vertex(i + 2), vertex(i + 3));
+            rasterizer_.drawQuadHeld(state, vertex(0), vertex(i + 1), vertex(i + 2), vertex(i + 3));
         }
+        markHeld();
         if (i < primitiveCount) {
             rasterizer_.drawTriangle(state, vertex(0), vertex(i + 1), vertex(i + 2));
         }

@@ -44,6 +44,7 @@ Result GpuDevice::updateSurface(GpuSurface* source, const IntRect* sourceRect, G
         destination->isLocked()) {
         return kErrInvalidCall;
     }
+    flushHeld();
     const IntRect area = sourceRect != nullptr ? *sourceRect : wholeImage(*source->image());
     const IntPoint at = destinationPoint != nullptr ? *destinationPoint : IntPoint{area.left, area.top};
     const int32_t w = area.right - area.left;

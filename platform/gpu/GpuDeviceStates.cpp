@@ -113,6 +113,7 @@ GpuDevice::States GpuDevice::defaultStates() {
 }
 
 void GpuDevice::resetStateToDefaults() {
+    stateChanging();
     states_ = defaultStates();
     // The depth test is on by default when the device has a depth buffer.
     states_.render[size_t(RenderState::ZEnable)] = parameters_.enableAutoDepthStencil ? 1 : 0;
@@ -126,7 +127,10 @@ Result GpuDevice::setRenderState(RenderState state, uint32_t value) {
     if (state >= RenderState::Count || !validRenderStateValue(state, value)) {
         return kErrInvalidCall;
     }
-    states_.render[size_t(state)] = value;
+    if (states_.render[size_t(state)] != value) {
+        stateChanging();
+        states_.render[size_t(state)] = value;
+    }
     return kOk;
 }
 
@@ -138,7 +142,13 @@ Result GpuDevice::getRenderState(RenderState state, uint32_t* out) {
 Result GpuDevice::setTextureStageState(uint32_t stage, StageState state, uint32_t value) {
     Lock lock(mutex_);
     uint32_t* slot = stateSlot(states_.stage, stage, state);
-    return slot != nullptr && validStageValue(stage, state, value) ? store(slot, value) : kErrInvalidCall;
+    if (slot == nullptr || !validStageValue(stage, state, value)) {
+        return kErrInvalidCall;
+    }
+    if (*slot != value) {
+        stateChanging();
+    }
+    return store(slot, value);
 }
 
 Result GpuDevice::getTextureStageState(uint32_t stage, StageState state, uint32_t* out) {
@@ -150,7 +160,13 @@ Result GpuDevice::getTextureStageState(uint32_t stage, StageState state, uint32_
 Result GpuDevice::setSamplerState(uint32_t sampler, SamplerState state, uint32_t value) {
     Lock lock(mutex_);
     uint32_t* slot = stateSlot(states_.sampler, sampler, state);
-    return slot != nullptr && validSamplerValue(state, value) ? store(slot, value) : kErrInvalidCall;
+    if (slot == nullptr || !validSamplerValue(state, value)) {
+        return kErrInvalidCall;
+    }
+    if (*slot != value) {
+        stateChanging();
+    }
+    return store(slot, value);
 }
 
 Result GpuDevice::getSamplerState(uint32_t sampler, SamplerState state, uint32_t* out) {
@@ -164,7 +180,10 @@ Result GpuDevice::setTexture(uint32_t stage, GpuTexture* texture) {
     if (stage >= kStageCount) {
         return kErrInvalidCall;
     }
-    bind(textures_[stage], texture);
+    if (textures_[stage] != texture) {
+        stateChanging();
+        bind(textures_[stage], texture);
+    }
     return kOk;
 }
 

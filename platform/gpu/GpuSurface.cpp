@@ -27,6 +27,7 @@ Result GpuSurface::lockRect(LockedRect* out, const IntRect* rect, uint32_t) {
         x = rect->left;
         y = rect->top;
     }
+    flushHeldDraws();
     bool expected = false;
     if (!locked_.compare_exchange_strong(expected, true)) {
         return kErrInvalidCall;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/gpu/GpuObject.h"
+#include "platform/gpu/PendingDraws.h"
 #include "platform/gpu/PixelImage.h"
 
 namespace Platform::Gpu {
@@ -19,11 +20,24 @@ public:
     virtual Result unlockRect();
     virtual bool isLocked() const { return locked_.load(); }
 
-    // Device-internal access to the pixels.
-    const std::shared_ptr<PixelImage>& image() const { return image_; }
+    // Device-internal access to the pixels, with every draw held back from them written first.
+    const std::shared_ptr<PixelImage>& image() const {
+        flushHeldDraws();
+        return image_;
+    }
+    // The device holding draws that read or write this surface (null when none), which image()
+    // and lockRect() ask to write them. Set and cleared by that device under its lock.
+    void setPendingDraws(PendingDraws* pending) { pending_.store(pending, std::memory_order_release); }
 
 private:
+    void flushHeldDraws() const {
+        if (PendingDraws* pending = pending_.load(std::memory_order_acquire)) {
+            pending->flushHeldDraws();
+        }
+    }
+
     std::shared_ptr<PixelImage> image_;
+    std::atomic<PendingDraws*> pending_{nullptr};
     uint32_t usage_;
     uint32_t pool_;
     std::atomic<bool> locked_{false};

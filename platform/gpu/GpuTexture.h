@@ -20,6 +20,8 @@ public:
     virtual Result unlockRect(uint32_t level);
 
     const std::shared_ptr<PixelImage>& image() const { return level0_->image(); }
+    // The level's surface, without a reference for the caller.
+    GpuSurface* surface() const { return level0_; }
     uint32_t usage() const { return usage_; }
     uint32_t pool() const { return pool_; }
 

@@ -6,6 +6,9 @@
 
 namespace Platform::Gpu::Raster {
 
+// Vertices farther out than this (in pixels) drop the triangle.
+inline constexpr double kCoordinateLimit = 1 << 20;
+
 inline int64_t floorDiv(int64_t a, int64_t b) {  // b > 0
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }

@@ -52,6 +52,7 @@ struct Rasterizer::Triangle {
     uint32_t constantSource = 0;
     Raster::SpanContext context;
     Raster::SpanWrite write = nullptr;
+    Raster::SpanWriteRects writeRects = nullptr;
 
     // The covered columns of row py (rows are visited in order); false when there are none.
     bool span(int64_t py, int64_t& left, int64_t& right) {
@@ -146,6 +147,43 @@ struct Rasterizer::StageCache {
     uint32_t constantSource = 0;
     Raster::SpanContext context;
     Raster::SpanWrite write = nullptr;
+    Raster::SpanWriteRects writeRects = nullptr;
+};
+
+// A run of held rectangles and what they are written with; rectangles are held only while these
+// stay the same.
+struct Rasterizer::HeldRun {
+    // A run is written when it reaches this length: long enough that the rows of the rectangles
+    // ahead are in flight while one is written, short enough to stay in the first-level cache.
+    static constexpr size_t kMaxRects = 64;
+    std::vector<Raster::SpanRect> rects;
+    Raster::SpanWriteRects write = nullptr;
+    Raster::SpanContext context;
+    uint32_t srcOr = 0;
+    size_t srcStride = 0;
+    size_t dstStride = 0;
+    uint64_t version = 0;  // of the state of every rectangle of the run, or 0
+
+    // The last rectangle held whole (not cut by the clip) from a state with a version. The same
+    // sprite drawn again from the same state with the same colour and texture coordinates, moved
+    // by whole pixels and still whole, has the same texels and size: only its target moves, and
+    // nothing else needs working out.
+    struct Anchor {
+        bool valid = false;
+        uint64_t version = 0;
+        uint32_t color = 0;
+        uint64_t u[4] = {}, v[4] = {};  // the corners' coordinates, bit for bit
+        int64_t X0 = 0, Y0 = 0;         // corner 0, snapped
+        int64_t dX[3] = {}, dY[3] = {};
+        int64_t left = 0, right = 0, top = 0, bottom = 0;
+        Raster::SpanRect rect{};
+        // The key of the run it was held in.
+        Raster::SpanWriteRects write = nullptr;
+        Raster::SpanContext context;
+        uint32_t srcOr = 0;
+        size_t srcStride = 0;
+        size_t dstStride = 0;
+    } anchor;
 };
 
 // The texel positions (1/256 texel) of a quad's corners 1 to 3 less those of corner 0, as the
@@ -169,6 +207,7 @@ struct Rasterizer::RectangleMemo {
     };
     bool valid = false;
     Key key{};
+    uint64_t version = 0;  // of the state it was made with
     Triangle t;
 
     // Whether the key of these states and corners is `key`, bit for bit: field by field from where
@@ -176,11 +215,15 @@ struct Rasterizer::RectangleMemo {
     bool matches(const PipelineState& s, const RasterVertex* const* corners, const TexelSteps& steps, const int64_t* X,
                  const int64_t* Y) const {
         const Key& k = key;
-        if (k.texture != reinterpret_cast<uintptr_t>(s.texture) || k.textureWidth != s.texture->width ||
-            k.textureHeight != s.texture->height || k.magFilter != s.magFilter || k.minFilter != s.minFilter ||
-            k.colorOp != s.colorOp || k.colorArg1 != s.colorArg1 || k.colorArg2 != s.colorArg2 ||
-            k.alphaOp != s.alphaOp || k.alphaArg1 != s.alphaArg1 || k.alphaArg2 != s.alphaArg2 ||
-            k.flatShading != uint64_t(s.flatShading) || k.cullMode != s.cullMode || k.color != corners[0]->color) {
+        if (k.color != corners[0]->color) {
+            return false;
+        }
+        if ((s.version == 0 || s.version != version) &&
+            (k.texture != reinterpret_cast<uintptr_t>(s.texture) || k.textureWidth != s.texture->width ||
+             k.textureHeight != s.texture->height || k.magFilter != s.magFilter || k.minFilter != s.minFilter ||
+             k.colorOp != s.colorOp || k.colorArg1 != s.colorArg1 || k.colorArg2 != s.colorArg2 ||
+             k.alphaOp != s.alphaOp || k.alphaArg1 != s.alphaArg1 || k.alphaArg2 != s.alphaArg2 ||
+             k.flatShading != uint64_t(s.flatShading) || k.cullMode != s.cullMode)) {
             return false;
         }
         for (int i = 0; i < 3; ++i) {

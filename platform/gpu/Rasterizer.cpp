@@ -1,6 +1,9 @@
 #include "platform/gpu/Rasterizer.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
+#include <cmath>
 
 #include "platform/gpu/RasterTriangle.h"
 #include "platform/gpu/TextureSampling.h"
@@ -16,11 +19,24 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 Rasterizer::Rasterizer()
     : writer_(defaultSpanWriter()),
       stage_(std::make_unique<StageCache>()),
-      rectangle_(std::make_unique<RectangleMemo>()) {}
+      rectangle_(std::make_unique<RectangleMemo>()),
+      held_(std::make_unique<HeldRun>()) {
+    held_->rects.reserve(HeldRun::kMaxRects);
+}
 
 Rasterizer::~Rasterizer() = default;
 
+void Rasterizer::setDirectPathEnabled(bool enabled) {
+    flushHeld();
+    directEnabled_ = enabled;
+    rectangle_->valid = false;
+    held_->anchor.valid = false;
+}
+
 SpanWriter Rasterizer::setSpanWriter(SpanWriter writer) {
+    flushHeld();
+    rectangle_->valid = false;
+    held_->anchor.valid = false;
     writer_ = std::min(writer, processorSpanWriter());
     return writer_;
 }
@@ -186,6 +202,7 @@ void Rasterizer::drawRows(Triangle& t) {
 
 void Rasterizer::drawTriangle(const PipelineState& s, const RasterVertex& a, const RasterVertex& b,
                               const RasterVertex& c) {
+    flushHeld();
     Triangle t;
     if (setUp(s, a, b, c, t)) {
         drawRows(t);
@@ -194,9 +211,14 @@ void Rasterizer::drawTriangle(const PipelineState& s, const RasterVertex& a, con
 
 void Rasterizer::drawQuad(const PipelineState& s, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                           const RasterVertex& d) {
-    if (drawRectangleQuad(s, a, b, c, d)) {
-        return;
+    flushHeld();
+    if (!drawRectangleQuad(s, a, b, c, d)) {
+        drawQuadTriangles(s, a, b, c, d);
     }
+}
+
+void Rasterizer::drawQuadTriangles(const PipelineState& s, const RasterVertex& a, const RasterVertex& b,
+                                   const RasterVertex& c, const RasterVertex& d) {
     Triangle first, second;
     const bool hasFirst = setUp(s, a, b, c, first);
     const bool hasSecond = setUp(s, a, c, d, second);
@@ -238,5 +260,161 @@ void Rasterizer::drawQuad(const PipelineState& s, const RasterVertex& a, const R
         }
     }
 }
+
+void Rasterizer::drawQuadHeld(const PipelineState& s, const RasterVertex& a, const RasterVertex& b,
+                              const RasterVertex& c, const RasterVertex& d) {
+    const RasterVertex* corners[4] = {&a, &b, &c, &d};
+    if (holdRepeat(s, corners)) {
+        return;
+    }
+    int64_t X[4], Y[4];
+    Triangle made;
+    const Triangle* t = rectangleShading(s, a, b, c, d, X, Y, made);
+    if (t == nullptr) {
+        flushHeld();
+        drawQuadTriangles(s, a, b, c, d);
+        return;
+    }
+    int64_t left, right, top, bottom;
+    if (!rectangleArea(s.clip, X, Y, left, right, top, bottom)) {
+        return;
+    }
+    if (!holdRectangle(*t, corners, X, Y, left, right, top, bottom)) {
+        flushHeld();
+        drawRectangle(*t, left, right, top, bottom);
+    }
+}
+
+bool Rasterizer::holdRectangle(const Triangle& t, const RasterVertex* const* corners, const int64_t* X,
+                               const int64_t* Y, int64_t left, int64_t right, int64_t top, int64_t bottom) {
+    if (t.path != SpanPath::Direct || !t.identityCombine || t.writeRects == nullptr) {
+        return false;
+    }
+    const PixelImage& tex = *t.tex;
+    const uint32_t column = t.directColumn(t.tuBase + 256 * left);
+    const uint32_t texRow = t.directRow(t.tvBase + 256 * top);
+    const int64_t n = right - left + 1;
+    const int64_t rows = bottom - top + 1;
+    if (n > int64_t(tex.width - column) || rows > int64_t(tex.height - texRow)) {
+        return false;  // the texels wrap: drawn at once, row by row
+    }
+    HeldRun& run = *held_;
+    const uint32_t srcOr = tex.hasAlpha() ? 0u : 0xFF000000u;
+    const size_t dstStride = t.s->target->width;
+    if (!run.rects.empty() && (run.write != t.writeRects || !(run.context == t.context) || run.srcOr != srcOr ||
+                               run.srcStride != tex.width || run.dstStride != dstStride)) {
+        flushHeld();
+    }
+    const uint64_t version = t.s->version;
+    if (run.rects.empty()) {
+        run.write = t.writeRects;
+        run.context = t.context;
+        run.srcOr = srcOr;
+        run.srcStride = tex.width;
+        run.dstStride = dstStride;
+        run.version = version;
+    } else if (run.version != version) {
+        run.version = 0;
+    }
+    const Raster::SpanRect rect{tex.row(texRow) + column, t.s->target->row(uint32_t(top)) + left, int32_t(n),
+                                int32_t(rows)};
+    HeldRun::Anchor& k = run.anchor;
+    k.valid = false;
+    int64_t wholeLeft, wholeRight, wholeTop, wholeBottom;
+    const IntRect unclipped{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    rectangleArea(unclipped, X, Y, wholeLeft, wholeRight, wholeTop, wholeBottom);
+    const uint32_t color = corners[0]->color;
+    if (version != 0 && wholeLeft == left && wholeRight == right && wholeTop == top && wholeBottom == bottom &&
+        corners[1]->color == color && corners[2]->color == color && corners[3]->color == color) {
+        k.version = version;
+        k.color = color;
+        for (int i = 0; i < 4; ++i) {
+            k.u[i] = std::bit_cast<uint64_t>(corners[i]->u);
+            k.v[i] = std::bit_cast<uint64_t>(corners[i]->v);
+        }
+        k.write = run.write;
+        k.context = run.context;
+        k.srcOr = run.srcOr;
+        k.srcStride = run.srcStride;
+        k.dstStride = run.dstStride;
+        k.X0 = X[0];
+        k.Y0 = Y[0];
+        for (int i = 0; i < 3; ++i) {
+            k.dX[i] = X[i + 1] - X[0];
+            k.dY[i] = Y[i + 1] - Y[0];
+        }
+        k.left = left;
+        k.right = right;
+        k.top = top;
+        k.bottom = bottom;
+        k.rect = rect;
+        k.valid = true;
+    }
+    append(rect);
+    return true;
+}
+
+void Rasterizer::append(const Raster::SpanRect& rect) {
+    HeldRun& run = *held_;
+    run.rects.push_back(rect);
+    directSpans_ += uint64_t(rect.rows);
+    if (run.rects.size() >= HeldRun::kMaxRects) {
+        flushHeld();
+    }
+}
+
+bool Rasterizer::holdRepeat(const PipelineState& s, const RasterVertex* const* corners) {
+    HeldRun& run = *held_;
+    const HeldRun::Anchor& k = run.anchor;
+    if (!k.valid || s.version == 0 || s.version != k.version || (!run.rects.empty() && run.version != s.version)) {
+        return false;
+    }
+    int64_t X[4], Y[4];
+    for (int i = 0; i < 4; ++i) {
+        const RasterVertex& v = *corners[i];
+        // The comparisons are false for NaN too.
+        if (v.color != k.color || std::bit_cast<uint64_t>(v.u) != k.u[i] || std::bit_cast<uint64_t>(v.v) != k.v[i] ||
+            !(std::fabs(v.x) <= kCoordinateLimit) || !(std::fabs(v.y) <= kCoordinateLimit)) {
+            return false;
+        }
+        X[i] = roundToInt(v.x * 256.0);
+        Y[i] = roundToInt(v.y * 256.0);
+    }
+    const int64_t shiftX = X[0] - k.X0, shiftY = Y[0] - k.Y0;
+    if ((shiftX & 255) != 0 || (shiftY & 255) != 0) {
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (X[i + 1] - X[0] != k.dX[i] || Y[i + 1] - Y[0] != k.dY[i]) {
+            return false;
+        }
+    }
+    const int64_t dx = shiftX / 256, dy = shiftY / 256;
+    const IntRect& clip = s.clip;
+    if (k.left + dx < clip.left || k.right + dx >= clip.right || k.top + dy < clip.top ||
+        k.bottom + dy >= clip.bottom) {
+        return false;
+    }
+    if (run.rects.empty()) {
+        run.write = k.write;
+        run.context = k.context;
+        run.srcOr = k.srcOr;
+        run.srcStride = k.srcStride;
+        run.dstStride = k.dstStride;
+        run.version = k.version;
+    }
+    append(Raster::SpanRect{k.rect.src, k.rect.dst + dy * int64_t(k.dstStride) + dx, k.rect.n, k.rect.rows});
+    return true;
+}
+
+void Rasterizer::flushHeld() {
+    HeldRun& run = *held_;
+    if (!run.rects.empty()) {
+        run.write(run.context, run.rects.data(), run.rects.size(), run.srcStride, run.srcOr, run.dstStride);
+        run.rects.clear();
+    }
+}
+
+bool Rasterizer::holding() const { return !held_->rects.empty(); }
 
 }  // namespace Platform::Gpu

@@ -55,6 +55,11 @@ struct PipelineState {
     uint32_t destBlend = kBlendZero;
     uint32_t cullMode = kCullCounterClockwise;
     bool flatShading = false;
+
+    // 0, or a number its maker gives these values: two states of one nonzero version hold the
+    // same values, so draw after draw of one state skips comparing them (the device numbers each
+    // state it makes).
+    uint64_t version = 0;
 };
 
 // Rounded a * b / 255 for bytes, and rounded x / 255 for x in 0..65534.
@@ -73,6 +78,10 @@ SpanWriter processorSpanWriter();
 SpanWriter defaultSpanWriter();
 const char* spanWriterName(SpanWriter writer);
 
+namespace Raster {
+struct SpanRect;
+}  // namespace Raster
+
 class Rasterizer {
 public:
     Rasterizer();
@@ -89,12 +98,22 @@ public:
     void drawQuad(const PipelineState& state, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                   const RasterVertex& d);
 
+    // drawQuad, except that an axis-aligned rectangle whose texels are written as they are (one
+    // to one, not wrapping) may be held back and written with the run of such rectangles it is
+    // part of: at flushHeld(), at the next draw of another kind, or when the run's writer, texture
+    // or target changes. `state` and the images it names must stay as they are until then.
+    void drawQuadHeld(const PipelineState& state, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                      const RasterVertex& d);
+    // Writes the held rectangles, in the order they were drawn.
+    void flushHeld();
+    bool holding() const;
+
     // Number of spans that took the direct texel path or the row-sampled bilinear path (for tests
     // of path equality).
     uint64_t directSpans() const { return directSpans_; }
     // When false, every span takes the general per-pixel path and the plain span writer (the
     // reference the fast paths are tested against).
-    void setDirectPathEnabled(bool enabled) { directEnabled_ = enabled; }
+    void setDirectPathEnabled(bool enabled);
     // The span writer of the fast paths (defaultSpanWriter() at first); a writer the processor
     // does not run is lowered to the widest it does. Returns the writer now in use.
     SpanWriter setSpanWriter(SpanWriter writer);
@@ -122,6 +141,23 @@ private:
     // path without setting up its triangles; false (nothing drawn) for any other quad.
     bool drawRectangleQuad(const PipelineState& state, const RasterVertex& a, const RasterVertex& b,
                            const RasterVertex& c, const RasterVertex& d);
+    // drawQuad's two triangles, for a quad that does not take the rectangle path.
+    void drawQuadTriangles(const PipelineState& state, const RasterVertex& a, const RasterVertex& b,
+                           const RasterVertex& c, const RasterVertex& d);
+    // The shading of a quad that takes the rectangle path, its snapped corners in X and Y; null
+    // for any other quad. The result is `made` or the memo's.
+    const Triangle* rectangleShading(const PipelineState& state, const RasterVertex& a, const RasterVertex& b,
+                                     const RasterVertex& c, const RasterVertex& d, int64_t* X, int64_t* Y,
+                                     Triangle& made);
+    // The pixels a rectangle quad covers; false when none.
+    static bool rectangleArea(const IntRect& clip, const int64_t* X, const int64_t* Y, int64_t& left, int64_t& right,
+                              int64_t& top, int64_t& bottom);
+    // Holds the rectangle's texel rows for the run; false when it cannot be held (drawn elsewhere).
+    bool holdRectangle(const Triangle& t, const RasterVertex* const* corners, const int64_t* X, const int64_t* Y,
+                       int64_t left, int64_t right, int64_t top, int64_t bottom);
+    // Holds the quad as the held anchor moved by whole pixels; false (nothing done) when it is not.
+    bool holdRepeat(const PipelineState& state, const RasterVertex* const* corners);
+    void append(const Raster::SpanRect& rect);
     // The shading of a rectangle quad (snapped corners X, Y) worked out from its first triangle
     // and kept for the next; false when it does not take the rectangle path.
     bool shadeRectangle(const PipelineState& state, const RasterVertex* const* corners, const int64_t* X,
@@ -167,6 +203,8 @@ private:
     std::unique_ptr<StageCache> stage_;
     SlopeMemo slopes_[4];  // u and v of a first and of a second triangle
     std::unique_ptr<RectangleMemo> rectangle_;
+    struct HeldRun;
+    std::unique_ptr<HeldRun> held_;
 };
 
 }  // namespace Platform::Gpu

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/gpu/RasterMath.h"
 
@@ -99,7 +100,10 @@ inline void prefetchRow(const uint32_t* row, int32_t n) {
     for (int32_t i = 0; i < n; i += 16) {
         prefetchLine(row + i);
     }
-    prefetchLine(row + n - 1);
+    // The row's last word, unless the last line asked for holds it already.
+    if ((reinterpret_cast<uintptr_t>(row + n - 1) ^ reinterpret_cast<uintptr_t>(row + ((n - 1) & ~15))) >= 64) {
+        prefetchLine(row + n - 1);
+    }
 }
 
 // The first rows at once, before any is written.
@@ -332,7 +336,8 @@ __attribute__((target("avx2"))) void writeConstantAvx2(const SpanContext& c, uin
     }
 }
 
-template <BlendKind kKind, bool kTest>
+// kPrefetch false: the caller has asked for the first rows already (a run of rectangles).
+template <BlendKind kKind, bool kTest, bool kPrefetch = true>
 __attribute__((target("avx2"))) void writeAvx2(const SpanContext& c, const uint32_t* src, size_t srcStride,
                                                uint32_t srcOr, uint32_t* dst, size_t dstStride, int32_t n,
                                                int32_t rows) {
@@ -343,7 +348,7 @@ __attribute__((target("avx2"))) void writeAvx2(const SpanContext& c, const uint3
     }
     if constexpr (kTest) {
         if ((srcOr >> 24) == 0xFFu) {  // opaque sources (X8 textures) pass every reference
-            return writeAvx2<kKind, false>(c, src, srcStride, srcOr, dst, dstStride, n, rows);
+            return writeAvx2<kKind, false, kPrefetch>(c, src, srcStride, srcOr, dst, dstStride, n, rows);
         }
     }
     Avx2Constants k;
@@ -355,7 +360,9 @@ __attribute__((target("avx2"))) void writeAvx2(const SpanContext& c, const uint3
     const __m256i all = _mm256_set1_epi32(-1);
     const int32_t whole = n & ~7;
     const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - whole), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    prefetchFirstRows(dst, dstStride, n, rows);
+    if constexpr (kPrefetch) {
+        prefetchFirstRows(dst, dstStride, n, rows);
+    }
     for (int32_t r = 0; r < rows; ++r, src += srcStride, dst += dstStride) {
         prefetchAhead(dst, dstStride, n, r, rows);
         for (int32_t i = 0; i < whole; i += 8) {
@@ -498,13 +505,13 @@ ORVEX_AVX512 void writeConstantAvx512(const SpanContext& c, uint32_t sp, uint32_
     }
 }
 
-template <BlendKind kKind, bool kTest>
+template <BlendKind kKind, bool kTest, bool kPrefetch = true>
 ORVEX_AVX512 void writeAvx512(const SpanContext& c, const uint32_t* src, size_t srcStride, uint32_t srcOr,
                               uint32_t* dst, size_t dstStride, int32_t n, int32_t rows) {
     // Rows of up to eight pixels (small sprites, glyphs) are one eight-pixel block: cheaper than a
     // sixteen-lane block under a mask, and the same integers.
     if (n <= 8) {
-        return writeAvx2<kKind, kTest>(c, src, srcStride, srcOr, dst, dstStride, n, rows);
+        return writeAvx2<kKind, kTest, kPrefetch>(c, src, srcStride, srcOr, dst, dstStride, n, rows);
     }
     if constexpr (kKind != BlendKind::Copy) {
         if (c.constantSource) {
@@ -513,7 +520,7 @@ ORVEX_AVX512 void writeAvx512(const SpanContext& c, const uint32_t* src, size_t 
     }
     if constexpr (kTest) {
         if ((srcOr >> 24) == 0xFFu) {  // opaque sources (X8 textures) pass every reference
-            return writeAvx512<kKind, false>(c, src, srcStride, srcOr, dst, dstStride, n, rows);
+            return writeAvx512<kKind, false, kPrefetch>(c, src, srcStride, srcOr, dst, dstStride, n, rows);
         }
     }
     const __m512i orBits = _mm512_set1_epi32(int32_t(srcOr));
@@ -522,7 +529,9 @@ ORVEX_AVX512 void writeAvx512(const SpanContext& c, const uint32_t* src, size_t 
     const bool transparentKeeps = c.keepMask == 0 || (kTest && c.ref > 0);
     const int32_t whole = n & ~15;
     const __mmask16 tail = __mmask16((1u << (n - whole)) - 1);
-    prefetchFirstRows(dst, dstStride, n, rows);
+    if constexpr (kPrefetch) {
+        prefetchFirstRows(dst, dstStride, n, rows);
+    }
     for (int32_t r = 0; r < rows; ++r, src += srcStride, dst += dstStride) {
         prefetchAhead(dst, dstStride, n, r, rows);
         for (int32_t i = 0; i < whole; i += 16) {
@@ -535,9 +544,39 @@ ORVEX_AVX512 void writeAvx512(const SpanContext& c, const uint32_t* src, size_t 
 }
 #endif
 
+// Rectangles far apart in the target (sprites, glyphs) wait for memory row by row unless their
+// rows are asked for early: those of the rectangle kRectsAhead on are asked for while one is
+// written.
+constexpr size_t kRectsAhead = 2;
+
+template <SpanWrite kWrite>
+void writeRects(const SpanContext& c, const SpanRect* rects, size_t count, size_t srcStride, uint32_t srcOr,
+                size_t dstStride) {
+    for (size_t i = 0; i < std::min(count, kRectsAhead); ++i) {
+        prefetchFirstRows(rects[i].dst, dstStride, rects[i].n, rects[i].rows);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kRectsAhead < count) {
+            const SpanRect& ahead = rects[i + kRectsAhead];
+            prefetchFirstRows(ahead.dst, dstStride, ahead.n, ahead.rows);
+        }
+        kWrite(c, rects[i].src, srcStride, srcOr, rects[i].dst, dstStride, rects[i].n, rects[i].rows);
+    }
+}
+
+// The run writer of each writer of a table.
 template <template <BlendKind, TestKind> class Table>
-SpanWrite pick(BlendKind kind, TestKind test) {
-    static constexpr SpanWrite kWriters[4][3] = {
+struct RectWriters {
+    template <BlendKind kKind, TestKind kTest>
+    struct Of {
+        static constexpr SpanWriteRects kWrite = writeRects<Table<kKind, kTest>::kWriteInRun>;
+    };
+};
+
+template <template <BlendKind, TestKind> class Table>
+auto pick(BlendKind kind, TestKind test) {
+    using Writer = std::remove_const_t<decltype(Table<BlendKind::Copy, TestKind::None>::kWrite)>;
+    static constexpr Writer kWriters[4][3] = {
         {Table<BlendKind::Copy, TestKind::None>::kWrite, Table<BlendKind::Copy, TestKind::GreaterEqual>::kWrite,
          Table<BlendKind::Copy, TestKind::Generic>::kWrite},
         {Table<BlendKind::Over, TestKind::None>::kWrite, Table<BlendKind::Over, TestKind::GreaterEqual>::kWrite,
@@ -552,6 +591,7 @@ SpanWrite pick(BlendKind kind, TestKind test) {
 template <BlendKind kKind, TestKind kTest>
 struct PlainWriters {
     static constexpr SpanWrite kWrite = writePlain<kKind, kTest>;
+    static constexpr SpanWrite kWriteInRun = kWrite;
 };
 
 #ifdef ORVEX_GPU_X86
@@ -571,6 +611,16 @@ struct WideWriters {
             return writeAvx512<kKind, kTest == TestKind::GreaterEqual>;
         } else {
             return writeAvx2<kKind, kTest == TestKind::GreaterEqual>;
+        }
+    }();
+    // The same for a rectangle of a run, whose first rows the run has asked for.
+    static constexpr SpanWrite kWriteInRun = [] {
+        if constexpr (!handWritten(kKind, kTest)) {
+            return writePlainAvx2<kKind, kTest>;
+        } else if constexpr (kWidth == SpanWriter::Avx512) {
+            return writeAvx512<kKind, kTest == TestKind::GreaterEqual, false>;
+        } else {
+            return writeAvx2<kKind, kTest == TestKind::GreaterEqual, false>;
         }
     }();
 };
@@ -623,6 +673,22 @@ SpanWrite chooseSpanWrite(BlendKind kind, TestKind test, SpanWriter widest) {
     (void)widest;
 #endif
     return pick<PlainWriters>(kind, test);
+}
+
+SpanWriteRects chooseSpanWriteRects(BlendKind kind, TestKind test, SpanWriter widest) {
+#ifdef ORVEX_GPU_X86
+    switch (widest) {
+        case SpanWriter::Avx512:
+            return pick<RectWriters<Avx512Writers>::Of>(kind, test);
+        case SpanWriter::Avx2:
+            return pick<RectWriters<Avx2Writers>::Of>(kind, test);
+        case SpanWriter::Plain:
+            break;
+    }
+#else
+    (void)widest;
+#endif
+    return pick<RectWriters<PlainWriters>::Of>(kind, test);
 }
 
 }  // namespace Raster

@@ -27,6 +27,7 @@ struct SpanContext {
 
     SpanContext() = default;
     explicit SpanContext(const PipelineState& s);
+    bool operator==(const SpanContext&) const = default;
 };
 
 // Writes `rows` rows of n pixels: source row k at src + k * srcStride (each word or-ed with
@@ -34,7 +35,22 @@ struct SpanContext {
 using SpanWrite = void (*)(const SpanContext& c, const uint32_t* src, size_t srcStride, uint32_t srcOr, uint32_t* dst,
                            size_t dstStride, int32_t n, int32_t rows);
 
+// One rectangle of a run: `rows` rows of n pixels from src to dst.
+struct SpanRect {
+    const uint32_t* src;
+    uint32_t* dst;
+    int32_t n;
+    int32_t rows;
+};
+
+// Writes a run of rectangles in order, as one SpanWrite call each with the same strides and
+// srcOr; the target rows of the rectangles ahead are asked for while one is written.
+using SpanWriteRects = void (*)(const SpanContext& c, const SpanRect* rects, size_t count, size_t srcStride,
+                                uint32_t srcOr, size_t dstStride);
+
 // The writer for a blend and test kind, no wider than `widest`.
 SpanWrite chooseSpanWrite(BlendKind kind, TestKind test, SpanWriter widest);
+// The run writer of the same writer.
+SpanWriteRects chooseSpanWriteRects(BlendKind kind, TestKind test, SpanWriter widest);
 
 }  // namespace Platform::Gpu::Raster

@@ -11,7 +11,6 @@ using namespace Raster;
 
 namespace {
 
-constexpr double kCoordinateLimit = 1 << 20;  // pixels; farther vertices drop the triangle
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 // The value at (0, 0) of the plane through (x0, y0, a0) with those slopes.
@@ -265,7 +264,9 @@ void Rasterizer::chooseStage(const PipelineState& s, Triangle& t) {
                        : nullptr;
         st.constantSource = combine(s, kWhite, t.flatColor);
         st.context = SpanContext(s);
-        st.write = chooseSpanWrite(blendKind(s), testKind(s), directEnabled_ ? writer_ : SpanWriter::Plain);
+        const SpanWriter writer = directEnabled_ ? writer_ : SpanWriter::Plain;
+        st.write = chooseSpanWrite(blendKind(s), testKind(s), writer);
+        st.writeRects = chooseSpanWriteRects(blendKind(s), testKind(s), writer);
         st.key = key;
         st.valid = true;
     }
@@ -274,6 +275,7 @@ void Rasterizer::chooseStage(const PipelineState& s, Triangle& t) {
     t.constantSource = cache.constantSource;
     t.context = cache.context;
     t.write = cache.write;
+    t.writeRects = cache.writeRects;
 }
 
 // The shading of a rectangle quad from its first triangle (a, b, c); the second (a, c, d), of the
@@ -322,6 +324,7 @@ Rasterizer::TexelSteps Rasterizer::texelSteps(const RasterVertex* const* corners
 void Rasterizer::keepRectangle(const PipelineState& s, const RasterVertex* const* corners, const int64_t* X,
                                const int64_t* Y, const Triangle& t) {
     rectangle_->key = RectangleMemo::of(s, corners, texelSteps(corners, *t.tex), X, Y);
+    rectangle_->version = s.version;
     rectangle_->t = t;
     rectangle_->valid = true;
 }
@@ -343,7 +346,12 @@ Rasterizer::Triangle* Rasterizer::reuseRectangle(const PipelineState& s, const R
     t.pu.c = planeOffset(texelPosition(corners[0]->u, t.tex->width), x0, y0, t.pu.dx, t.pu.dy);
     t.pv.c = planeOffset(texelPosition(corners[0]->v, t.tex->height), x0, y0, t.pv.dx, t.pv.dy);
     placeTexels(t, true);
-    chooseStage(s, t);  // its table may have been remade for other triangles since
+    // The stage's choices hold for every state of the memo's version; a table may have been
+    // remade for other triangles since, though.
+    if (s.version == 0 || s.version != memo.version || t.table != nullptr) {
+        chooseStage(s, t);
+        memo.version = s.version;
+    }
     return &t;
 }
 
@@ -351,46 +359,55 @@ Rasterizer::Triangle* Rasterizer::reuseRectangle(const PipelineState& s, const R
 // diagonal in the two are exact negatives, and the top-left rule counts the zero on one side only),
 // so the pixels drawn are the rectangle's own under the top-left rule: from the left and top sides
 // inclusive to the right and bottom sides exclusive, within the clip.
+bool Rasterizer::rectangleArea(const IntRect& clip, const int64_t* X, const int64_t* Y, int64_t& left, int64_t& right,
+                               int64_t& top, int64_t& bottom) {
+    left = std::max<int64_t>(ceilDiv(std::min(X[0], X[2]), 256), clip.left);
+    right = std::min<int64_t>(ceilDiv(std::max(X[0], X[2]), 256) - 1, clip.right - 1);
+    top = std::max<int64_t>(ceilDiv(std::min(Y[0], Y[2]), 256), clip.top);
+    bottom = std::min<int64_t>(ceilDiv(std::max(Y[0], Y[2]), 256) - 1, clip.bottom - 1);
+    return left <= right && top <= bottom;
+}
+
 void Rasterizer::drawRectangleArea(const Triangle& t, const int64_t* X, const int64_t* Y) {
-    const IntRect& clip = t.s->clip;
-    const int64_t left = std::max<int64_t>(ceilDiv(std::min(X[0], X[2]), 256), clip.left);
-    const int64_t right = std::min<int64_t>(ceilDiv(std::max(X[0], X[2]), 256) - 1, clip.right - 1);
-    const int64_t top = std::max<int64_t>(ceilDiv(std::min(Y[0], Y[2]), 256), clip.top);
-    const int64_t bottom = std::min<int64_t>(ceilDiv(std::max(Y[0], Y[2]), 256) - 1, clip.bottom - 1);
-    if (left <= right && top <= bottom) {
+    int64_t left, right, top, bottom;
+    if (rectangleArea(t.s->clip, X, Y, left, right, top, bottom)) {
         drawRectangle(t, left, right, top, bottom);
     }
 }
 
-bool Rasterizer::drawRectangleQuad(const PipelineState& s, const RasterVertex& a, const RasterVertex& b,
-                                   const RasterVertex& c, const RasterVertex& d) {
+const Rasterizer::Triangle* Rasterizer::rectangleShading(const PipelineState& s, const RasterVertex& a,
+                                                         const RasterVertex& b, const RasterVertex& c,
+                                                         const RasterVertex& d, int64_t* X, int64_t* Y,
+                                                         Triangle& made) {
     if (!directEnabled_ || s.target == nullptr || s.clip.left >= s.clip.right || s.clip.top >= s.clip.bottom ||
         !(s.flatShading || (a.color == b.color && a.color == c.color && a.color == d.color))) {
-        return false;
+        return nullptr;
     }
     const RasterVertex* corners[4] = {&a, &b, &c, &d};
-    int64_t X[4], Y[4];
     if (!snap(corners, 4, X, Y)) {
-        return false;
+        return nullptr;
     }
     const bool rectangle = (Y[0] == Y[1] && X[1] == X[2] && Y[2] == Y[3] && X[3] == X[0]) ||
                            (X[0] == X[1] && Y[1] == Y[2] && X[2] == X[3] && Y[3] == Y[0]);
     if (!rectangle) {
-        return false;
+        return nullptr;
     }
     // A rectangle like the last one drawn takes its shading from the memo: no triangle is made.
     if (const Triangle* reused = reuseRectangle(s, corners, X, Y)) {
-        if (!reused->exactTexel || !reused->directAt(reused->tuBase, reused->tvBase)) {
-            return false;
-        }
-        drawRectangleArea(*reused, X, Y);
-        return true;
+        return reused->exactTexel && reused->directAt(reused->tuBase, reused->tvBase) ? reused : nullptr;
     }
+    return shadeRectangle(s, corners, X, Y, made) ? &made : nullptr;
+}
+
+bool Rasterizer::drawRectangleQuad(const PipelineState& s, const RasterVertex& a, const RasterVertex& b,
+                                   const RasterVertex& c, const RasterVertex& d) {
+    int64_t X[4], Y[4];
     Triangle made;
-    if (!shadeRectangle(s, corners, X, Y, made)) {
+    const Triangle* t = rectangleShading(s, a, b, c, d, X, Y, made);
+    if (t == nullptr) {
         return false;
     }
-    drawRectangleArea(made, X, Y);
+    drawRectangleArea(*t, X, Y);
     return true;
 }
 
