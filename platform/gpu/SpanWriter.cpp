@@ -336,27 +336,21 @@ __attribute__((target("avx2"))) void writeConstantAvx2(const SpanContext& c, uin
     }
 }
 
-// kPrefetch false: the caller has asked for the first rows already (a run of rectangles).
-template <BlendKind kKind, bool kTest, bool kPrefetch = true>
-__attribute__((target("avx2"))) void writeAvx2(const SpanContext& c, const uint32_t* src, size_t srcStride,
-                                               uint32_t srcOr, uint32_t* dst, size_t dstStride, int32_t n,
-                                               int32_t rows) {
-    if constexpr (kKind != BlendKind::Copy) {
-        if (c.constantSource && n > 0) {
-            return writeConstantAvx2<kKind, kTest>(c, src[0] | srcOr, dst, dstStride, n, rows);
-        }
-    }
-    if constexpr (kTest) {
-        if ((srcOr >> 24) == 0xFFu) {  // opaque sources (X8 textures) pass every reference
-            return writeAvx2<kKind, false, kPrefetch>(c, src, srcStride, srcOr, dst, dstStride, n, rows);
-        }
-    }
+template <bool kTest>
+ORVEX_AVX2_INLINE Avx2Constants avx2Constants(const SpanContext& c, uint32_t srcOr) {
     Avx2Constants k;
     k.orBits = _mm256_set1_epi32(int32_t(srcOr));
     k.keep = _mm256_set1_epi32(int32_t(c.keepMask));
     k.alphaBits = _mm256_set1_epi32(int32_t(0xFF000000u));
     k.refs = _mm256_set1_epi32(int32_t(c.ref));
     k.transparentKeeps = c.keepMask == 0 || (kTest && c.ref > 0);
+    return k;
+}
+
+// The rows of one rectangle; the first ones asked for already when kPrefetch is false.
+template <BlendKind kKind, bool kTest, bool kPrefetch>
+ORVEX_AVX2_INLINE void rowsAvx2(const Avx2Constants& k, const uint32_t* src, size_t srcStride, uint32_t* dst,
+                                size_t dstStride, int32_t n, int32_t rows) {
     const __m256i all = _mm256_set1_epi32(-1);
     const int32_t whole = n & ~7;
     const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - whole), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
@@ -371,6 +365,54 @@ __attribute__((target("avx2"))) void writeAvx2(const SpanContext& c, const uint3
         if (whole < n) {
             blockAvx2<kKind, kTest, true>(k, src + whole, dst + whole, tail);
         }
+    }
+}
+
+template <BlendKind kKind, bool kTest>
+__attribute__((target("avx2"))) void writeAvx2(const SpanContext& c, const uint32_t* src, size_t srcStride,
+                                               uint32_t srcOr, uint32_t* dst, size_t dstStride, int32_t n,
+                                               int32_t rows) {
+    if constexpr (kKind != BlendKind::Copy) {
+        if (c.constantSource && n > 0) {
+            return writeConstantAvx2<kKind, kTest>(c, src[0] | srcOr, dst, dstStride, n, rows);
+        }
+    }
+    if constexpr (kTest) {
+        if ((srcOr >> 24) == 0xFFu) {  // opaque sources (X8 textures) pass every reference
+            return writeAvx2<kKind, false>(c, src, srcStride, srcOr, dst, dstStride, n, rows);
+        }
+    }
+    rowsAvx2<kKind, kTest, true>(avx2Constants<kTest>(c, srcOr), src, srcStride, dst, dstStride, n, rows);
+}
+
+// Rectangles far apart in the target (sprites, glyphs) wait for memory row by row unless their
+// rows are asked for early: those of the rectangle kRectsAhead on are asked for while one is
+// written.
+constexpr size_t kRectsAhead = 2;
+
+inline void prefetchRect(const SpanRect* rects, size_t i, size_t count, size_t dstStride) {
+    if (i < count) {
+        prefetchFirstRows(rects[i].dst, dstStride, rects[i].n, rects[i].rows);
+    }
+}
+
+// A run of textured rectangles (never one colour): the constants are made once for the run.
+template <BlendKind kKind, bool kTest>
+__attribute__((target("avx2"))) void writeRectsAvx2(const SpanContext& c, const SpanRect* rects, size_t count,
+                                                    size_t srcStride, uint32_t srcOr, size_t dstStride) {
+    if constexpr (kTest) {
+        if ((srcOr >> 24) == 0xFFu) {
+            return writeRectsAvx2<kKind, false>(c, rects, count, srcStride, srcOr, dstStride);
+        }
+    }
+    const Avx2Constants k = avx2Constants<kTest>(c, srcOr);
+    for (size_t i = 0; i < kRectsAhead; ++i) {
+        prefetchRect(rects, i, count, dstStride);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        prefetchRect(rects, i + kRectsAhead, count, dstStride);
+        const SpanRect& r = rects[i];
+        rowsAvx2<kKind, kTest, false>(k, r.src, srcStride, r.dst, dstStride, r.n, r.rows);
     }
 }
 
@@ -505,28 +547,25 @@ ORVEX_AVX512 void writeConstantAvx512(const SpanContext& c, uint32_t sp, uint32_
     }
 }
 
-template <BlendKind kKind, bool kTest, bool kPrefetch = true>
-ORVEX_AVX512 void writeAvx512(const SpanContext& c, const uint32_t* src, size_t srcStride, uint32_t srcOr,
-                              uint32_t* dst, size_t dstStride, int32_t n, int32_t rows) {
-    // Rows of up to eight pixels (small sprites, glyphs) are one eight-pixel block: cheaper than a
-    // sixteen-lane block under a mask, and the same integers.
-    if (n <= 8) {
-        return writeAvx2<kKind, kTest, kPrefetch>(c, src, srcStride, srcOr, dst, dstStride, n, rows);
-    }
-    if constexpr (kKind != BlendKind::Copy) {
-        if (c.constantSource) {
-            return writeConstantAvx512<kKind, kTest>(c, src[0] | srcOr, dst, dstStride, n, rows);
-        }
-    }
-    if constexpr (kTest) {
-        if ((srcOr >> 24) == 0xFFu) {  // opaque sources (X8 textures) pass every reference
-            return writeAvx512<kKind, false, kPrefetch>(c, src, srcStride, srcOr, dst, dstStride, n, rows);
-        }
-    }
-    const __m512i orBits = _mm512_set1_epi32(int32_t(srcOr));
-    const __m512i keep = _mm512_set1_epi32(int32_t(c.keepMask));
-    const __m512i refs = _mm512_set1_epi32(int32_t(c.ref << 24));  // alpha >= ref as whole words
-    const bool transparentKeeps = c.keepMask == 0 || (kTest && c.ref > 0);
+struct Avx512Constants {
+    __m512i orBits, keep, refs;
+    bool transparentKeeps;
+};
+
+template <bool kTest>
+ORVEX_AVX512 inline Avx512Constants avx512Constants(const SpanContext& c, uint32_t srcOr) {
+    Avx512Constants k;
+    k.orBits = _mm512_set1_epi32(int32_t(srcOr));
+    k.keep = _mm512_set1_epi32(int32_t(c.keepMask));
+    k.refs = _mm512_set1_epi32(int32_t(c.ref << 24));  // alpha >= ref as whole words
+    k.transparentKeeps = c.keepMask == 0 || (kTest && c.ref > 0);
+    return k;
+}
+
+// The rows of one rectangle; the first ones asked for already when kPrefetch is false.
+template <BlendKind kKind, bool kTest, bool kPrefetch>
+ORVEX_AVX512 inline void rowsAvx512(const Avx512Constants& k, const uint32_t* src, size_t srcStride, uint32_t* dst,
+                                    size_t dstStride, int32_t n, int32_t rows) {
     const int32_t whole = n & ~15;
     const __mmask16 tail = __mmask16((1u << (n - whole)) - 1);
     if constexpr (kPrefetch) {
@@ -535,41 +574,77 @@ ORVEX_AVX512 void writeAvx512(const SpanContext& c, const uint32_t* src, size_t 
     for (int32_t r = 0; r < rows; ++r, src += srcStride, dst += dstStride) {
         prefetchAhead(dst, dstStride, n, r, rows);
         for (int32_t i = 0; i < whole; i += 16) {
-            blockAvx512<kKind, kTest, false>(src + i, dst + i, 0xFFFF, orBits, keep, refs, transparentKeeps);
+            blockAvx512<kKind, kTest, false>(src + i, dst + i, 0xFFFF, k.orBits, k.keep, k.refs, k.transparentKeeps);
         }
         if (tail != 0) {
-            blockAvx512<kKind, kTest, true>(src + whole, dst + whole, tail, orBits, keep, refs, transparentKeeps);
+            blockAvx512<kKind, kTest, true>(src + whole, dst + whole, tail, k.orBits, k.keep, k.refs,
+                                            k.transparentKeeps);
+        }
+    }
+}
+
+template <BlendKind kKind, bool kTest>
+ORVEX_AVX512 void writeAvx512(const SpanContext& c, const uint32_t* src, size_t srcStride, uint32_t srcOr,
+                              uint32_t* dst, size_t dstStride, int32_t n, int32_t rows) {
+    // Rows of up to eight pixels (small sprites, glyphs) are one eight-pixel block: cheaper than a
+    // sixteen-lane block under a mask, and the same integers.
+    if (n <= 8) {
+        return writeAvx2<kKind, kTest>(c, src, srcStride, srcOr, dst, dstStride, n, rows);
+    }
+    if constexpr (kKind != BlendKind::Copy) {
+        if (c.constantSource) {
+            return writeConstantAvx512<kKind, kTest>(c, src[0] | srcOr, dst, dstStride, n, rows);
+        }
+    }
+    if constexpr (kTest) {
+        if ((srcOr >> 24) == 0xFFu) {  // opaque sources (X8 textures) pass every reference
+            return writeAvx512<kKind, false>(c, src, srcStride, srcOr, dst, dstStride, n, rows);
+        }
+    }
+    rowsAvx512<kKind, kTest, true>(avx512Constants<kTest>(c, srcOr), src, srcStride, dst, dstStride, n, rows);
+}
+
+// A run of textured rectangles, as writeRectsAvx2; rows of up to eight pixels as eight-pixel blocks.
+template <BlendKind kKind, bool kTest>
+ORVEX_AVX512 void writeRectsAvx512(const SpanContext& c, const SpanRect* rects, size_t count, size_t srcStride,
+                                   uint32_t srcOr, size_t dstStride) {
+    if constexpr (kTest) {
+        if ((srcOr >> 24) == 0xFFu) {
+            return writeRectsAvx512<kKind, false>(c, rects, count, srcStride, srcOr, dstStride);
+        }
+    }
+    const Avx2Constants narrow = avx2Constants<kTest>(c, srcOr);
+    const Avx512Constants wide = avx512Constants<kTest>(c, srcOr);
+    for (size_t i = 0; i < kRectsAhead; ++i) {
+        prefetchRect(rects, i, count, dstStride);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        prefetchRect(rects, i + kRectsAhead, count, dstStride);
+        const SpanRect& r = rects[i];
+        if (r.n <= 8) {
+            rowsAvx2<kKind, kTest, false>(narrow, r.src, srcStride, r.dst, dstStride, r.n, r.rows);
+        } else {
+            rowsAvx512<kKind, kTest, false>(wide, r.src, srcStride, r.dst, dstStride, r.n, r.rows);
         }
     }
 }
 #endif
 
-// Rectangles far apart in the target (sprites, glyphs) wait for memory row by row unless their
-// rows are asked for early: those of the rectangle kRectsAhead on are asked for while one is
-// written.
-constexpr size_t kRectsAhead = 2;
-
+// A run of rectangles through a writer of one rectangle, which asks for its own rows.
 template <SpanWrite kWrite>
 void writeRects(const SpanContext& c, const SpanRect* rects, size_t count, size_t srcStride, uint32_t srcOr,
                 size_t dstStride) {
-    for (size_t i = 0; i < std::min(count, kRectsAhead); ++i) {
-        prefetchFirstRows(rects[i].dst, dstStride, rects[i].n, rects[i].rows);
-    }
     for (size_t i = 0; i < count; ++i) {
-        if (i + kRectsAhead < count) {
-            const SpanRect& ahead = rects[i + kRectsAhead];
-            prefetchFirstRows(ahead.dst, dstStride, ahead.n, ahead.rows);
-        }
         kWrite(c, rects[i].src, srcStride, srcOr, rects[i].dst, dstStride, rects[i].n, rects[i].rows);
     }
 }
 
-// The run writer of each writer of a table.
+// The run writers of a table.
 template <template <BlendKind, TestKind> class Table>
 struct RectWriters {
     template <BlendKind kKind, TestKind kTest>
     struct Of {
-        static constexpr SpanWriteRects kWrite = writeRects<Table<kKind, kTest>::kWriteInRun>;
+        static constexpr SpanWriteRects kWrite = Table<kKind, kTest>::kWriteRects;
     };
 };
 
@@ -591,7 +666,7 @@ auto pick(BlendKind kind, TestKind test) {
 template <BlendKind kKind, TestKind kTest>
 struct PlainWriters {
     static constexpr SpanWrite kWrite = writePlain<kKind, kTest>;
-    static constexpr SpanWrite kWriteInRun = kWrite;
+    static constexpr SpanWriteRects kWriteRects = writeRects<kWrite>;
 };
 
 #ifdef ORVEX_GPU_X86
@@ -613,14 +688,14 @@ struct WideWriters {
             return writeAvx2<kKind, kTest == TestKind::GreaterEqual>;
         }
     }();
-    // The same for a rectangle of a run, whose first rows the run has asked for.
-    static constexpr SpanWrite kWriteInRun = [] {
+    // The run writer: the hand-written ones make their constants once a run.
+    static constexpr SpanWriteRects kWriteRects = [] {
         if constexpr (!handWritten(kKind, kTest)) {
-            return writePlainAvx2<kKind, kTest>;
+            return writeRects<writePlainAvx2<kKind, kTest>>;
         } else if constexpr (kWidth == SpanWriter::Avx512) {
-            return writeAvx512<kKind, kTest == TestKind::GreaterEqual, false>;
+            return writeRectsAvx512<kKind, kTest == TestKind::GreaterEqual>;
         } else {
-            return writeAvx2<kKind, kTest == TestKind::GreaterEqual, false>;
+            return writeRectsAvx2<kKind, kTest == TestKind::GreaterEqual>;
         }
     }();
 };
