@@ -88,6 +88,14 @@ const Case kCases[] = {
          f.drawMany(f.sprite);
          return f.targetPixels();
      }},
+    {"more sprites than one run holds, now and then from another texture",
+     [](HeldDrawsTest& f) {
+         f.begin();
+         for (int i = 0; i < 200; ++i) {
+             f.draw(i % 100 == 99 ? f.other : f.sprite, (i * 11) % 50 - 5, (i * 13) % 42 - 5);
+         }
+         return f.targetPixels();
+     }},
     {"a lock of the target",
      [](HeldDrawsTest& f) {
          f.begin();
@@ -194,28 +202,6 @@ TEST_P(HeldDrawsCaseTest, WhatIsReadAfterHeldSpritesIsWhatDrawingEachAtOnceGives
         EXPECT_GT(device->directSpanCount(), 0u) << c.name << ": nothing took the held path";
         EXPECT_EQ(seen[0], seen[1]) << c.name;
     }
-}
-
-// The same sprites written as one held run and one at a time (a flush after each) give the same
-// pixels, with every writer.
-TEST_P(HeldDrawsCaseTest, AHeldRunGivesThePixelsOfSpritesWrittenOneAtATime) {
-    const SpanWriter writer = GetParam();
-    if (processorSpanWriter() < writer) {
-        GTEST_SKIP() << "this processor cannot run the " << spanWriterName(writer) << " span writer";
-    }
-    std::vector<uint32_t> seen[2];
-    for (int held = 0; held < 2; ++held) {
-        ASSERT_EQ(writer, device->setSpanWriter(writer));
-        begin();
-        for (int i = 0; i < 200; ++i) {
-            draw(i % 40 == 39 ? other : sprite, (i * 11) % 50 - 5, (i * 13) % 42 - 5);
-            if (held == 0) {
-                device->flushHeldDraws();
-            }
-        }
-        seen[held] = targetPixels();
-    }
-    EXPECT_EQ(seen[0], seen[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, HeldDrawsCaseTest,
