@@ -4,6 +4,7 @@
 
 #include "engine/font/OxBitmapFont.h"
 #include "engine/system/OxStringConvert.h"
+#include "engine/system/OxSystemFacade.h"
 
 namespace Orvex::FontLib {
 namespace {
@@ -72,7 +73,7 @@ uint32_t OxBitmapFontLoader::load(OxBitmapFont* font, const std::u16string& name
         return kErrFailed;
     }
     reader_->close();
-    if (!loadPages()) {
+    if (!checkPages()) {
         font->reset();
         resetState();
         return kErrFailed;
@@ -212,7 +213,7 @@ bool OxBitmapFontLoader::parseChars(const std::vector<uint8_t>& payload) {
     return true;
 }
 
-bool OxBitmapFontLoader::loadPages() {
+bool OxBitmapFontLoader::checkPages() {
     if (pagePaths_.empty()) {
         return true;
     }
@@ -220,18 +221,38 @@ bool OxBitmapFontLoader::loadPages() {
     if (manager == nullptr) {
         return fail("no texture manager for the pages");
     }
-    for (std::size_t i = 0; i < pagePaths_.size(); ++i) {
-        if (!reader_->open(pagePaths_[i])) {
-            return fail("page " + System::narrow(pagePaths_[i]) + " cannot be opened");
+    // Every page must be there now, so a font that lacks one fails at start-up; the pictures
+    // themselves are decoded when first drawn from.
+    for (const std::u16string& path : pagePaths_) {
+        if (!reader_->open(path)) {
+            return fail("page " + System::narrow(path) + " cannot be opened");
         }
-        Graphics::OxRefPtr<Graphics::IOrvexTexture> texture;
-        const int32_t code = manager->createTexture(texture.put(), reader_.get());
         reader_->close();
-        if (code < 0 || texture == nullptr) {
-            return fail("page " + System::narrow(pagePaths_[i]) + " is not a texture");
-        }
-        font_->setPage(i, texture.get());
     }
+    font_->setPageLoader([reader = reader_, manager, paths = pagePaths_,
+                          fontPath = filePath_](std::size_t index) -> Graphics::OxRefPtr<Graphics::IOrvexTexture> {
+        Graphics::OxRefPtr<Graphics::IOrvexTexture> texture;
+        const std::u16string& path = paths[index];
+        std::string why;
+        if (!reader->open(path)) {
+            why = "cannot be opened";
+        } else {
+            const int32_t code = manager->createTexture(texture.put(), reader.get());
+            reader->close();
+            if (code < 0 || texture == nullptr) {
+                texture.reset();
+                why = "is not a texture";
+            }
+        }
+        if (!why.empty()) {
+            System::errorOutput(fontPath + u": page " + path + u" " + System::widen(why) +
+                                u"; its characters are not drawn\n");
+        }
+        return texture;
+    });
+    // The first page holds the characters of the game's own texts, drawn from the first frame
+    // on: it is made now, with the font, rather than in the middle of a frame.
+    font_->getPage(0);
     return true;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
-// Reads a font file in the binary bitmap-font format, version 3, and its page textures from the
-// archives into an OxBitmapFont. Path: root, "\", name, "\", name, ".fnt"; pages lie beside it.
+// Reads a font file in the binary bitmap-font format, version 3, from the archives into an
+// OxBitmapFont. Path: root, "\", name, "\", name, ".fnt"; pages lie beside it. The pages must
+// all be there; the first becomes a texture with the font, each other one only when the font is
+// first drawn from it (a fault then is named on stderr once, and that page's characters are not
+// drawn).
 //
 // Malformed files are refused: a block shorter than the fields read from it, a block larger
 // than the rest of the file, a pages block before the common block or naming more pages than
@@ -46,7 +49,7 @@ private:
     bool parseCommon(const std::vector<uint8_t>& payload);
     bool parsePages(const std::vector<uint8_t>& payload);
     bool parseChars(const std::vector<uint8_t>& payload);
-    bool loadPages();
+    bool checkPages();
     bool fail(const std::string& what);
     void resetState();
 

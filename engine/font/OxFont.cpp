@@ -13,6 +13,11 @@ void OxFont::reset() {
     lineHeight = 0;
     base = 0;
     glyphs.clear();
+    {
+        std::lock_guard guard(pageLock_);
+        pageLoader_ = nullptr;
+        pageTried_.clear();
+    }
     resizePages(0);
     std::lock_guard guard(missingLock_);
     reportedMissing_.clear();
@@ -42,15 +47,36 @@ void OxFont::reportMissingGlyph(char16_t c) const {
 }
 
 void OxFont::setPage(std::size_t index, Graphics::IOrvexTexture* texture) {
+    std::lock_guard guard(pageLock_);
     if (index < pages.size()) {
         pages[index] = Graphics::OxRefPtr<Graphics::IOrvexTexture>::share(texture);
     }
 }
 
-Graphics::IOrvexTexture* OxFont::getPage(uint32_t index) const {
-    return index < pages.size() ? pages[index].get() : nullptr;
+void OxFont::setPageLoader(PageLoader loader) {
+    std::lock_guard guard(pageLock_);
+    pageLoader_ = std::move(loader);
+    pageTried_.assign(pages.size(), false);
 }
 
-void OxFont::resizePages(std::size_t count) { pages.resize(count); }
+Graphics::IOrvexTexture* OxFont::getPage(uint32_t index) {
+    std::lock_guard guard(pageLock_);
+    if (index >= pages.size()) {
+        return nullptr;
+    }
+    auto& page = pages[index];
+    if (page == nullptr && pageLoader_ && index < pageTried_.size() && !pageTried_[index]) {
+        // Tried once: a page that cannot be made is named once, not on every frame that draws it.
+        pageTried_[index] = true;
+        page = pageLoader_(index);
+    }
+    return page.get();
+}
+
+void OxFont::resizePages(std::size_t count) {
+    std::lock_guard guard(pageLock_);
+    pages.resize(count);
+    pageTried_.resize(count, false);
+}
 
 }  // namespace Orvex::FontLib

@@ -1,6 +1,7 @@
 #pragma once
 // The base of the engine's fonts: size, line metrics, the glyph table and the page textures.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -33,10 +34,18 @@ public:
     // Names a character the font lacks on the debug output, the first time it is asked for
     // (renderers draw every frame, so a lasting gap would otherwise flood the channel).
     void reportMissingGlyph(char16_t c) const;
+    // Makes the texture of a page (null when it cannot be had, having said why).
+    using PageLoader = std::function<Graphics::OxRefPtr<Graphics::IOrvexTexture>(std::size_t index)>;
+
     // Keeps one reference to the texture (null allowed); releases the page's previous one.
     void setPage(std::size_t index, Graphics::IOrvexTexture* texture);
-    // The page's texture (borrowed), or null when the index is not below the page count.
-    Graphics::IOrvexTexture* getPage(uint32_t index) const;
+    // Pages without a texture are made by `loader` when first asked for, each once: most text
+    // draws from a few pages of a large character set, so the others cost no memory until a
+    // character on them is drawn. Reset drops the loader.
+    void setPageLoader(PageLoader loader);
+    // The page's texture (borrowed), or null when the index is not below the page count or the
+    // page could not be made.
+    Graphics::IOrvexTexture* getPage(uint32_t index);
     void resizePages(std::size_t count);
 
     std::u16string name;
@@ -44,9 +53,16 @@ public:
     uint32_t lineHeight = 0;
     uint32_t base = 0;
     GlyphMap glyphs;
-    std::vector<Graphics::OxRefPtr<Graphics::IOrvexTexture>> pages;  // null where a page is missing
+    // Null where a page is missing or not made yet; read through getPage while a loader is set.
+    std::vector<Graphics::OxRefPtr<Graphics::IOrvexTexture>> pages;
 
 private:
+    // Guards the pages and the loader's bookkeeping: renderers on several threads may share the
+    // font, and the first of them to draw from a page makes it.
+    std::mutex pageLock_;
+    PageLoader pageLoader_;
+    std::vector<bool> pageTried_;
+
     // Characters already named as missing; renderers on several threads may share the font.
     mutable std::mutex missingLock_;
     mutable std::set<char16_t> reportedMissing_;

@@ -2,6 +2,8 @@
 // options, every entry the start-up and the first scenes open is there under its stored
 // lower-case name, and the entries are what their readers expect (chunks that load, fonts
 // with their pages and glyphs, decodable textures of the right size, canonical WAV headers).
+#include <map>
+
 #include "tests/content/ContentArchiveFixture.h"
 
 namespace ContentTest {
@@ -396,7 +398,8 @@ TEST_F(ContentArchiveTest, ActorFoldersSetUpANamedActorWithEveryMotion) {
 }
 
 // Reads the binary font, checks its pages are in the same archive folder and that it has a
-// glyph for every character the game's texts need.
+// glyph for every character the game's texts need, all on the first page: the game makes a
+// page's texture when it first draws from it, so its own texts then cost one page.
 void checkFont(OxPackedStreamReader& reader, const std::string& font, const std::u16string& needed) {
     SCOPED_TRACE(font);
     Bytes file;
@@ -404,7 +407,7 @@ void checkFont(OxPackedStreamReader& reader, const std::string& font, const std:
     ASSERT_GE(file.size(), 4u);
     ASSERT_EQ(0, std::memcmp(file.data(), "BMF\x03", 4));
     std::vector<std::string> pages;
-    std::set<uint32_t> glyphs;
+    std::map<uint32_t, uint8_t> glyphs;  // the page of each
     uint16_t fontSize = 0, lineHeight = 0;
     size_t at = 4;
     while (at + 5 <= file.size()) {
@@ -426,7 +429,7 @@ void checkFont(OxPackedStreamReader& reader, const std::string& font, const std:
             ASSERT_EQ(size % 20, 0u);
             for (size_t r = at; r < at + size; r += 20) {
                 EXPECT_EQ(file[r + 19], 15) << "glyph " << u32(file, r) << " has a channel other than 15";
-                glyphs.insert(u32(file, r));
+                glyphs[u32(file, r)] = file[r + 18];
             }
         }
         ASSERT_GE(type, 1);
@@ -441,10 +444,18 @@ void checkFont(OxPackedStreamReader& reader, const std::string& font, const std:
         EXPECT_TRUE(readEntry(reader, "Font\\" + font + "\\" + page, png));
     }
     std::u16string missing;
+    std::u16string later;
     for (char16_t unit : needed) {
-        if (unit >= 0x20 && unit != u'\u21D2' && glyphs.count(unit) == 0) missing += unit;
+        if (unit < 0x20 || unit == u'\u21D2') continue;
+        const auto glyph = glyphs.find(unit);
+        if (glyph == glyphs.end()) {
+            missing += unit;
+        } else if (glyph->second != 0) {
+            later += unit;
+        }
     }
     EXPECT_TRUE(missing.empty()) << "no glyph for: " << Orvex::System::narrow(missing);
+    EXPECT_TRUE(later.empty()) << "not on the first page: " << Orvex::System::narrow(later);
 }
 
 TEST_F(ContentArchiveTest, FontsHaveTheirPagesAndEveryNeededGlyph) {

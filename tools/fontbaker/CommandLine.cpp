@@ -16,6 +16,9 @@ const char* const kUsage =
     "  --page-size TEXELS    square page size, a power of two 64..4096 (default 512)\n"
     "  --chars TEXT          characters to bake (UTF-8)\n"
     "  --charset-file PATH   UTF-8 file listing characters to bake (line breaks ignored)\n"
+    "  --front-charset-file PATH\n"
+    "                        like --charset-file, and these characters (with ASCII) go on the\n"
+    "                        first pages, before all others\n"
     "  --no-ascii            do not add the printable ASCII characters\n";
 
 namespace {
@@ -27,6 +30,7 @@ constexpr auto parseNumber = &parseNumberOption<BakeError>;
 BakeOptions parseCommandLine(const std::vector<std::string>& args) {
     BakeOptions options;
     std::vector<char32_t> listed;
+    std::vector<char32_t> front;
     bool includeAscii = true;
     bool haveRoot = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -57,13 +61,20 @@ BakeOptions parseCommandLine(const std::vector<std::string>& args) {
         } else if (option == "--charset-file") {
             const auto codes = readCharacterFile(value);
             listed.insert(listed.end(), codes.begin(), codes.end());
+        } else if (option == "--front-charset-file") {
+            const auto codes = readCharacterFile(value);
+            front.insert(front.end(), codes.begin(), codes.end());
         } else {
             throw BakeError("unknown option \"" + option + "\"");
         }
     }
     if (options.name.empty()) throw BakeError("option --name is required");
     if (!haveRoot) throw BakeError("option --output-root is required");
+    listed.insert(listed.end(), front.begin(), front.end());
     options.characters = buildCharacterSet(listed, includeAscii);
+    if (!front.empty()) {
+        options.frontCharacters = buildCharacterSet(front, includeAscii);
+    }
     return options;
 }
 

@@ -107,11 +107,19 @@ BakeSummary bakeFont(const BakeOptions& options) {
     characters.erase(std::unique(characters.begin(), characters.end()), characters.end());
     const std::vector<GlyphBitmap> glyphs = renderAll(face, characters, fontFile);
 
+    std::vector<char32_t> front = options.frontCharacters;
+    std::sort(front.begin(), front.end());
     std::vector<std::pair<uint32_t, uint32_t>> sizes;
+    std::vector<uint32_t> ranks;
     sizes.reserve(glyphs.size());
-    for (const GlyphBitmap& g : glyphs) sizes.emplace_back(g.width, g.height);
+    ranks.reserve(glyphs.size());
+    for (const GlyphBitmap& g : glyphs) {
+        sizes.emplace_back(g.width, g.height);
+        ranks.push_back(std::binary_search(front.begin(), front.end(), g.code) ? 0 : 1);
+    }
     uint32_t pageCount = 0;
-    const std::vector<PackedRect> places = packRectangles(sizes, options.pageSize, kGlyphSpacing, kMaxPages, pageCount);
+    const std::vector<PackedRect> places =
+        packRectangles(sizes, options.pageSize, kGlyphSpacing, kMaxPages, pageCount, ranks);
 
     const uint32_t side = options.pageSize;
     std::vector<std::vector<uint8_t>> pages(pageCount);

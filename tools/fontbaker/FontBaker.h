@@ -15,6 +15,9 @@ struct BakeOptions {
     uint32_t lineHeight = 0;           // 0: the face's own line spacing; more is shared above and below
     uint32_t pageSize = 512;           // square pages, a power of two
     std::vector<char32_t> characters;  // every one in the BMP (see buildCharacterSet)
+    // Characters (also in `characters`) packed before all others, so that text made of them
+    // draws from the first pages alone and the engine never loads the rest for it.
+    std::vector<char32_t> frontCharacters;
 };
 
 struct BakeSummary {

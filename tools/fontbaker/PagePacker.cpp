@@ -9,10 +9,19 @@
 namespace Orvex::Tools::FontBaker {
 
 std::vector<PackedRect> packRectangles(const std::vector<std::pair<uint32_t, uint32_t>>& sizes, uint32_t pageSize,
-                                       uint32_t spacing, uint32_t maxPages, uint32_t& pageCount) {
+                                       uint32_t spacing, uint32_t maxPages, uint32_t& pageCount,
+                                       const std::vector<uint32_t>& ranks) {
+    if (!ranks.empty() && ranks.size() != sizes.size()) {
+        throw BakeError("packing " + std::to_string(sizes.size()) + " rectangles with " + std::to_string(ranks.size()) +
+                        " ranks");
+    }
+    const auto rank = [&](size_t i) { return ranks.empty() ? 0u : ranks[i]; };
     std::vector<size_t> order(sizes.size());
     std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sizes[a].second > sizes[b].second; });
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (rank(a) != rank(b)) return rank(a) < rank(b);
+        return sizes[a].second > sizes[b].second;
+    });
 
     std::vector<PackedRect> placed(sizes.size());
     // Half the spacing along the page edges too: a sampler that wraps at an edge then reads

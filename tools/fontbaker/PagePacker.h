@@ -10,7 +10,8 @@ struct PackedRect {
     uint32_t y = 0;
 };
 
-// Places rectangles on square pages of `pageSize` texels, shelf by shelf, tallest first
+// Places rectangles on square pages of `pageSize` texels, shelf by shelf, in order of rank
+// (`ranks`, one per rectangle, lowest first; none given: all of one rank), then tallest first
 // (ties in input order, so the result depends only on the input), keeping `spacing` texels
 // free between neighbours so that filtering never blends two glyphs, and half of it along
 // the page edges. Empty rectangles go to
@@ -18,6 +19,7 @@ struct PackedRect {
 // receives the number of pages used (at least 1). Throws BakeError when a rectangle is
 // larger than a page or more than `maxPages` pages would be needed.
 std::vector<PackedRect> packRectangles(const std::vector<std::pair<uint32_t, uint32_t>>& sizes, uint32_t pageSize,
-                                       uint32_t spacing, uint32_t maxPages, uint32_t& pageCount);
+                                       uint32_t spacing, uint32_t maxPages, uint32_t& pageCount,
+                                       const std::vector<uint32_t>& ranks = {});
 
 }  // namespace Orvex::Tools::FontBaker

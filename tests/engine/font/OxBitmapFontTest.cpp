@@ -144,7 +144,12 @@ TEST_F(BitmapFontLoad, ReadsMetricsGlyphsAndPagesOfAWellFormedFile) {
     EXPECT_EQ(1u, hiragana->page);
     EXPECT_FLOAT_EQ(2.0f, hiragana->xoffset);
     ASSERT_EQ(2u, font_->pages.size());
-    EXPECT_NE(nullptr, font_->getPage(1));
+    // The first page becomes a texture with the font; the others when first asked for, once.
+    EXPECT_EQ(std::vector<std::u16string>{u"Font\\font_00\\font_00_0.png"}, rig_.textures.sources);
+    EXPECT_NE(nullptr, font_->getPage(0));
+    Graphics::IOrvexTexture* second = font_->getPage(1);
+    EXPECT_NE(nullptr, second);
+    EXPECT_EQ(second, font_->getPage(1));
     EXPECT_EQ(nullptr, font_->getPage(2));
     ASSERT_EQ(2u, rig_.textures.sources.size());
     EXPECT_EQ(u"Font\\font_00\\font_00_1.png", rig_.textures.sources[1]);
@@ -196,7 +201,6 @@ TEST_F(BitmapFontLoad, MalformedFilesAreRefusedWithAResetFontAndAReason) {
         {"record cut off", FontFile().info(8).block(4, cutRecord).bytes, "cuts a record"},
         {"channel not 15", FontFile().chars({FontFile::glyph(u'B', 0, 8, 0, 8, 0, 4)}).bytes, "channel 4"},
         {"page cannot be opened", FontFile().common(10, 8, 1).pages({"missing.png"}).bytes, "cannot be opened"},
-        {"page is not a texture", FontFile().common(10, 8, 1).pages({"broken.png"}).bytes, "not a texture"},
         {"declared page never named", FontFile().common(10, 8, 1).bytes, "cannot be opened"},
     };
     for (const Case& c : cases) {
@@ -227,6 +231,30 @@ TEST_F(BitmapFontLoad, MalformedFilesAreRefusedWithAResetFontAndAReason) {
     EXPECT_EQ(OxBitmapFontLoader::kErrFailed, font_->load(u"other"));
     EXPECT_NE(std::string::npos, loader_->getLastError().find("other.fnt: cannot be opened"));
     EXPECT_EQ(OxBitmapFontLoader::kErrNullFont, loader_->load(nullptr, u"font_00"));
+}
+
+// A page whose picture cannot be made fails when first drawn from, not at the load: it is
+// named on stderr once, draws nothing and leaves the other pages alone.
+TEST_F(BitmapFontLoad, APageThatIsNoPictureIsNamedOnceWhenFirstDrawnFrom) {
+    FontFile file;
+    file.info(24).common(30, 22, 2).pages({"font_00_0.png", "broken.png"});
+    file.chars({FontFile::glyph(u'A', 10, 8, -1, 9, 0), FontFile::glyph(u'B', 20, 8, -1, 9, 1)});
+    ASSERT_EQ(0u, load(file.bytes, {u"font_00_0.png", u"broken.png"})) << loader_->getLastError();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(nullptr, font_->getPage(1));
+    EXPECT_EQ(nullptr, font_->getPage(1));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, said.find("font_00.fnt: page Font\\font_00\\broken.png is not a texture")) << said;
+    EXPECT_EQ(said.find("broken.png"), said.rfind("broken.png")) << said;
+    EXPECT_EQ(2u, rig_.textures.sources.size());
+    EXPECT_NE(nullptr, font_->getPage(0));
+    EXPECT_FALSE(reader_->isOpen());
+
+    // A reset font forgets its pages and makes none.
+    font_->reset();
+    EXPECT_EQ(nullptr, font_->getPage(0));
+    EXPECT_EQ(nullptr, font_->getPage(1));
+    EXPECT_EQ(2u, rig_.textures.sources.size());
 }
 
 // The outline kind is a bare polymorphic class of its own: only its table of virtual functions,

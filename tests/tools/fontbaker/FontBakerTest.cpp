@@ -302,6 +302,39 @@ TEST_F(FontBakerTest, SameInputGivesSameBytesAndAFewerPagesBakeRemovesOldPages) 
     EXPECT_EQ(files, 2u);  // font_01.fnt and font_01_0.png
 }
 
+// The characters of --front-charset-file are packed before all others: low ones that
+// tallest-first packing would leave for the last page land on the first.
+TEST_F(FontBakerTest, FrontCharactersGoOnTheFirstPage) {
+    const std::u32string low = U"、。ー＿";
+    fs::create_directories(root_);
+    const fs::path frontFile = root_ / "front.txt";
+    std::ofstream(frontFile) << "、。\nー＿";
+    const BakeOptions parsed = parseCommandLine({"--name", "font_01", "--output-root", (root_ / "front").string(),
+                                                 "--size", "30", "--page-size", "64", "--chars", "あア一鼠【】！Ｈ",
+                                                 "--front-charset-file", frontFile.string(), "--no-ascii"});
+    const std::vector<char32_t> expectedFront = buildCharacterSet(std::vector<char32_t>(low.begin(), low.end()), false);
+    EXPECT_EQ(parsed.frontCharacters, expectedFront);
+    for (char32_t c : low) {
+        EXPECT_TRUE(std::binary_search(parsed.characters.begin(), parsed.characters.end(), c)) << uint32_t(c);
+    }
+
+    const auto pagesOf = [&](const BakeOptions& o) {
+        const ReadFont font = readFont(readFile(bakeFont(o).fontFile));
+        EXPECT_GT(font.pages, 1);
+        std::vector<uint8_t> pages;
+        for (char32_t c : low) {
+            const ReadGlyph* g = findGlyph(font, c);
+            pages.push_back(g != nullptr ? g->page : 255);
+        }
+        return pages;
+    };
+    BakeOptions plain = parsed;
+    plain.frontCharacters.clear();
+    plain.outputRoot = root_ / "plain";
+    EXPECT_NE(pagesOf(plain), std::vector<uint8_t>(low.size(), 0));  // without the option they lie further on
+    EXPECT_EQ(pagesOf(parsed), std::vector<uint8_t>(low.size(), 0));
+}
+
 TEST_F(FontBakerTest, RefusesBadInputWithAClearMessageAndWritesNothing) {
     const fs::path textFile = root_.string() + "-not-a-font.txt";
     std::ofstream(textFile) << "plain text";
