@@ -4,9 +4,9 @@
 // common save that knows every item and carries a traveller's belongings: "ロード" on the
 // title, then "はじめから". The new game keeps what the save carried (a tag, a shield and a
 // sword) and hides its drugs again, so this dive learns them as it goes:
-// - 1F: the sword beside the start picked up and equipped; along the corridor into the stairs'
-//   room, a cake and the green drug picked up on the way to the stairs (its gate room, clear of
-//   the room's monsters);
+// - 1F: the sword beside the start picked up and equipped; along the corridor and in by the
+//   stairs' room's gate, down its left side past the room's monsters, picking up a cake and
+//   the green drug on the way to the stairs;
 // - 2F: the green drug named "あお" at the start; the shop left aside: along the corridor into
 //   the right room and down into the stairs' room, where "あお" is drunk and becomes known as
 //   "回復薬", and the purple drug is picked up beside the water;
