@@ -33,6 +33,7 @@
 #include "tests/smoke/FloorKeyScript.h"
 #include "tests/smoke/FlowKeyScript.h"
 #include "tests/smoke/FrameImage.h"
+#include "tests/smoke/LongDiveKeys.h"
 #include "tests/smoke/ProgramRun.h"
 
 namespace {
@@ -59,6 +60,16 @@ void seedDemoFloors(const fs::path& runFolder) {
     ASSERT_EQ(
         SmokeTest::addToPatchArchive(runFolder, SmokeTest::demoFloorChunks(SEEDED_CHUNK_DIR, {"Setup", "002", "003"})),
         "");
+}
+
+// The demo dungeon's seeded floors, and a common save that knows every item and carries a
+// traveller's belongings (the save a cleared demo dive left): the long dive is recorded after
+// loading it. The save stays as it is when the fixtures are recorded again, so that the dive's
+// keys meet the same belongings.
+void seedDemoFloorsOnAKnowingSave(const fs::path& runFolder) {
+    ASSERT_NO_FATAL_FAILURE(seedDemoFloors(runFolder));
+    fs::copy_file(fs::path(ORVEX_FIXTURE_DIR) / "replays" / "long_dive.start.c000.bin", runFolder / "c000.bin",
+                  fs::copy_options::overwrite_existing);
 }
 
 // The dive from the title's new game on the seeded first floor, the menus, and the give-up.
@@ -113,6 +124,9 @@ const RecordedRun kRecordedRuns[] = {
     {"Defeat", "defeat", defeatKeys, seedFirstFloor, 120},
     {"Meltdown", "meltdown", meltdownKeys, nullptr, 240},
     {"DemoDive", "demo_dive", SmokeTest::demoDiveKeys, seedDemoFloors, 420, true},
+    // Recorded after loading a save that knows every item, played back (as each run here) with no
+    // common save: the new game hides the drugs again, and the dive names, drinks and equips.
+    {"LongDive", "long_dive", SmokeTest::longDiveKeys, seedDemoFloorsOnAKnowingSave, 420},
 };
 
 fs::path fixturePath(const RecordedRun& run, const char* extension) {
@@ -317,27 +331,40 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RecordedRunTest, ::testing::ValuesIn(kRecorde
                          });
 
 // A replay plays back from the game data its run began with, whatever the player's save holds:
-// here the save the demo dive itself left (its drugs named, the player carried over with his
-// level, money and belongings). The playback takes the recorded steps to the recorded end, and
-// the save is as it was afterwards.
+// the demo dive on the save it left itself (its drugs known, the player carried over with his
+// money and belongings), and the long dive, at half the top speed, on the save whose load it was
+// recorded after. The playback takes the recorded steps to the recorded end, and the save is as
+// it was afterwards.
 TEST_F(RecordedRunFixture, AReplayPlaysItsOwnRunWhateverTheSaveHolds) {
-    const RecordedRun& run = kRecordedRuns[3];
-    ASSERT_TRUE(run.keepsItsSave);
-    ASSERT_NO_FATAL_FAILURE(run.prepare(runDirectory_));
-    const Trace recorded = Trace::parse(readText(fixturePath(run, ".trace")));
-    ASSERT_FALSE(recorded.end.empty()) << kRerecordAdvice;
-    installReplay(fixturePath(run, ".lrd"));
-    fs::copy_file(fixturePath(run, ".c000.bin"), runDirectory_ / "c000.bin");
-    const std::string save = readText(runDirectory_ / "c000.bin");
+    const struct {
+        const RecordedRun& run;
+        fs::path save;
+        int faster;  // steps up from the lowest speed
+    } cases[] = {
+        {kRecordedRuns[3], fixturePath(kRecordedRuns[3], ".c000.bin"), kTopSpeed},
+        {kRecordedRuns[4], fixturePath(kRecordedRuns[4], ".start.c000.bin"), 3},
+    };
+    for (const auto& [run, save, faster] : cases) {
+        SCOPED_TRACE(run.name);
+        ASSERT_NO_FATAL_FAILURE(run.prepare(runDirectory_));
+        const Trace recorded = Trace::parse(readText(fixturePath(run, ".trace")));
+        ASSERT_FALSE(recorded.end.empty()) << kRerecordAdvice;
+        installReplay(fixturePath(run, ".lrd"));
+        fs::copy_file(save, runDirectory_ / "c000.bin");
+        const std::string saved = readText(runDirectory_ / "c000.bin");
 
-    const ProgramRun played = playBack(kTopSpeed, {}, std::chrono::seconds(2));
-    ASSERT_TRUE(played.reached) << "the playback never reached the result. " << played.describe();
-    const Trace trace = Trace::parse(played.output);
-    if (const auto step = firstDivergence(recorded, trace)) {
-        ADD_FAILURE() << describeDivergence(recorded, trace, *step) << kRerecordAdvice;
+        const ProgramRun played = playBack(faster, {}, std::chrono::seconds(2));
+        ASSERT_TRUE(played.reached) << "the playback never reached the result. " << played.describe();
+        const Trace trace = Trace::parse(played.output);
+        if (const auto step = firstDivergence(recorded, trace)) {
+            ADD_FAILURE() << describeDivergence(recorded, trace, *step) << kRerecordAdvice;
+        }
+        EXPECT_EQ(trace.end, recorded.end);
+        uint32_t fastest = 1;
+        for (const uint32_t shown : trace.speeds) fastest = std::max(fastest, shown);
+        EXPECT_EQ(fastest, 1u << faster) << "not played at the speed chosen";
+        EXPECT_TRUE(readText(runDirectory_ / "c000.bin") == saved) << "the playback changed the player's save";
     }
-    EXPECT_EQ(trace.end, recorded.end);
-    EXPECT_TRUE(readText(runDirectory_ / "c000.bin") == save) << "the playback changed the player's save";
 }
 
 // The first steps of the give-up run, played at each of the slower speeds, take the recorded
