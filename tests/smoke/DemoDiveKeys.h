@@ -93,8 +93,10 @@ inline DemoDive demoDive() {
     // the player stood): "はい" again.
     keys.step("Up", 2).step("Left").step("Down").face("Down").menu("Z").wait(60).menu("Z").wait(60);
     dive.shopBought = keys.read();
-    // The shield, carried out unpaid with the sword: the robber story, its lines read on.
-    keys.step("Up", 2).step("Right").step("Down", 4).wait(120);
+    // The shield, its price named, taken down to the door, where the shopkeeper asks; walked
+    // out unpaid ("払わずに出る"): the robber story, its lines read on.
+    keys.step("Up", 2).step("Right").step("Down", 3).wait(60);
+    keys.menu("Down").menu("Z").wait(60).step("Down").wait(120);
     dive.robbery = keys.read();
     keys.wait(60).menu("Z").wait(60).menu("Z").wait(120).menu("Z").wait(60);
     // Along the corridor, through the right room and down into the bottom right room to the
