@@ -147,6 +147,8 @@ inline const char* const kScripts[] = {
     "Actor/NonPlayer/VNDR/VNDR01/actor.lua.lcd",
     "Actor/NonPlayer/VNDR/Event/Talk.lua.lcd",
     "Actor/NonPlayer/VNDR/Event/Robber.lua.lcd",
+    "Actor/NonPlayer/VNDR/Event/Warn.lua.lcd",
+    "Script/Lib/ShopWatch.lua.lcd",
     "Actor/Enemy/GURD/GURD01/setup.lua.lcd",
     "Actor/Enemy/GURD/GURD01/actor.lua.lcd",
     "Dungeon/R99/00/00/Setup.lua.lcd",

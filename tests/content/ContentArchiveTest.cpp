@@ -152,9 +152,17 @@ TEST_F(ContentArchiveTest, PlayerSetupStaysOffFloorAndGameData) {
 
     lua_State* actor = loadChunk("Actor/Player/HERO/actor.lua.lcd", false);
     ASSERT_NE(actor, nullptr);
-    ASSERT_TRUE(run(actor, "Actor = { Status = {}, Event = {}, Command = {} }\n"));
+    ASSERT_TRUE(run(actor,
+                    "Actor = { Status = {}, Event = {}, Command = {} }\n"
+                    "Lua = { require = function(name) required = name end }\n"
+                    "ShopWatch = { update = function(p) watched = p end }\n"));
     ASSERT_TRUE(call(actor, 0, "actor.lua main chunk"));
-    ASSERT_TRUE(run(actor, "assert(type(Actor.initialize) == 'function') Actor.initialize({})\n"));
+    ASSERT_TRUE(run(actor, "assert(type(Actor.initialize) == 'function') player = {} Actor.initialize(player)\n"));
+    // Every frame of the player's turn the shopkeeper watches the player.
+    ASSERT_TRUE(
+        run(actor,
+            "Actor.onTurn()\n"
+            "assert(required == 'Script.Lib.ShopWatch' and watched == player, 'the shop watch sees the player')\n"));
     // The attack and shoot keys each queue their action and end the player's turn.
     ASSERT_TRUE(run(actor,
                     "pushed, ended = {}, 0\n"

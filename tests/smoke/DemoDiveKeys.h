@@ -26,7 +26,8 @@ struct DemoDive {
     int shopAsked = 0;     // the shopkeeper asks before buying the sword put down
     int shopSold = 0;      // the sword put down in the shop and sold to the shopkeeper
     int shopBought = 0;    // a tag taken from the goods and paid for
-    int robbery = 0;       // out of the shop owing for a shield: the robber story
+    int shopDoor = 0;      // at the door with a shield and the sword unpaid: the shopkeeper asks
+    int shopLeft = 0;      // the goods put back, nothing owed
     int floor3 = 0;        // the third floor is up
     int monsterHouse = 0;  // the player has walked into the monster house
     int story = 0;         // the last stairs taken: the story comes
@@ -93,10 +94,14 @@ inline DemoDive demoDive() {
     // the player stood): "はい" again.
     keys.step("Up", 2).step("Left").step("Down").face("Down").menu("Z").wait(60).menu("Z").wait(60);
     dive.shopBought = keys.read();
-    // The shield, carried out unpaid with the sword: the robber story, its lines read on.
-    keys.step("Up", 2).step("Right").step("Down", 4).wait(120);
-    dive.robbery = keys.read();
-    keys.wait(60).menu("Z").wait(60).menu("Z").wait(120).menu("Z").wait(60);
+    // The shield and the sword sold (on the cell beside the door), each price named, taken to
+    // the door, where the shopkeeper asks; A answers "品物を戻す": both go back where they lay,
+    // and the traveller walks out owing nothing.
+    keys.step("Up", 2).step("Right").step("Down", 3).wait(60);
+    dive.shopDoor = keys.read();
+    keys.menu("A").wait(60);
+    dive.shopLeft = keys.read();
+    keys.step("Down").wait(60);
     // Along the corridor, through the right room and down into the bottom right room to the
     // stairs: "すすむ".
     keys.step("Down", 2).walk("Right", 8).step("Down", 7).step("Right").step("Down");

@@ -1,7 +1,7 @@
 // The real program, headless, plays the demo dungeon from the title to the world map with the
 // recorded keys of DemoDiveKeys.h, on floors made the same on every run by seeded scripts in the
 // patch archive: the first floor to its stairs, the shop of the second floor (a sale, a purchase
-// and a robbery), the monster house of the third floor and its stairs, the story, the result
+// and goods put back at the door), the monster house of the third floor and its stairs, the story, the result
 // with the replay kept, and the world map. Each stage is looked for among the frames captured
 // around it, in parts of the screen that do not depend on the clock.
 #include <gtest/gtest.h>
@@ -72,11 +72,12 @@ protected:
 
 }  // namespace
 
-// Sells the sword found on the first floor and buys a tag in the shop, each when the shopkeeper
-// has asked, walks out owing for more (the robber story), enters the monster house, takes the
-// last stairs to the story and the result, keeps the replay and reaches the world map: each stage
-// as its reference shows it, the run's state on the debug output, and the common save and the
-// replay written.
+// Sells the sword found on the first floor and buys a tag in the shop (its price named at the
+// pick-up), each when the shopkeeper has asked, takes more goods to the door, where the
+// shopkeeper asks again, and puts them back rather than walk out owing for them, enters the
+// monster house, takes the last stairs to the story and the result, keeps the replay and reaches
+// the world map: each stage as its reference shows it, the run's state on the debug output, and
+// the common save and the replay written.
 TEST_F(DemoDive, PlaysTheDemoDungeonFromTheTitleToTheWorldMap) {
     const SmokeTest::DemoDive dive = SmokeTest::demoDive();
     const Region log{40, 460, 600, 90};
@@ -84,8 +85,10 @@ TEST_F(DemoDive, PlaysTheDemoDungeonFromTheTitleToTheWorldMap) {
     const std::vector<Stage> stages = {
         {"dive_shop_asked.png", {20, 260, 760, 330}, dive.shopAsked - 40, dive.shopAsked},
         {"dive_shop_sold.png", log, dive.shopSold, dive.shopBought},
-        {"dive_shop_bought.png", log, dive.shopBought - 100, dive.robbery},
-        {"dive_robbery.png", story, dive.robbery - 150, dive.robbery + 120},
+        {"dive_shop_price.png", log, dive.shopSold, dive.shopBought},
+        {"dive_shop_bought.png", log, dive.shopBought - 100, dive.shopBought},
+        {"dive_shop_door.png", {20, 260, 760, 330}, dive.shopDoor - 40, dive.shopDoor},
+        {"dive_shop_left.png", log, dive.shopLeft, dive.shopLeft + 60},
         {"dive_monster_house.png", log, dive.monsterHouse - 100, dive.story},
         {"dive_story.png", story, dive.story, dive.story + 450},
         {"dive_result_cleared.png", {0, 0, 800, 90}, dive.result, dive.worldMap},
@@ -121,10 +124,10 @@ TEST_F(DemoDive, PlaysTheDemoDungeonFromTheTitleToTheWorldMap) {
     }
     // The result reported the cleared dive on its last floor, wrote the common save and kept the
     // replay of the dive.
-    // The money is the sword's 300 less the tag's 260; the sword put down is no longer carried
-    // (it was taken again, unpaid, with the shield on the way out).
+    // The money is the sword's 300 less the tag's 260; the tag alone is carried (the sword sold
+    // and the shield went back to the shop).
     EXPECT_NE(run.output.find("Dive ended: floor 3,"), std::string::npos) << run.describe();
-    EXPECT_NE(run.output.find("money 40, items 300 110 100\n"), std::string::npos) << run.describe();
+    EXPECT_NE(run.output.find("money 40, items 300\n"), std::string::npos) << run.describe();
     EXPECT_GT(fs::exists(runDirectory_ / "c000.bin") ? fs::file_size(runDirectory_ / "c000.bin") : 0u, 0u);
     std::vector<fs::path> replays;
     if (fs::is_directory(runDirectory_ / "Replay")) {

@@ -1,7 +1,7 @@
 // The real program, headless, suspends the demo dive and resumes it, with the recorded keys of
 // DemoDiveKeys.h on the seeded floors: the second floor is suspended from the menu in the shop,
 // with the sword just put down; resumed, the dive plays on through the sale, the purchase, the
-// robbery and the stairs into the third floor's monster house, where the program is ended by a
+// goods put back at the door and the stairs into the third floor's monster house, where the program is ended by a
 // signal (as a closed window ends it), which suspends that floor too; resumed again, the dive
 // takes the last stairs and ends as the uninterrupted dive does. A suspend save is resumed once.
 #include <gtest/gtest.h>
@@ -150,8 +150,9 @@ TEST_F(SuspendResume, TheDiveSuspendedFromTheMenuAndByClosingResumesOnceAndEndsA
     EXPECT_EQ(filesIn(runDirectory_ / "Replay"), 1u);
     EXPECT_EQ(filesIn(runDirectory_ / "Temp"), 0u);
 
-    // Resumed: the floor as it was; then the sale, the purchase, the robbery and the stairs, into
-    // the monster house, where the program is ended as a closed window ends it.
+    // Resumed: the floor as it was; then the sale, the purchase, the goods put back at the door
+    // and the stairs, into the monster house, where the program is ended as a closed window ends
+    // it.
     const int floor3At = kResumedFloorUp + kStill;
     const int houseAt = floor3At + dive.monsterHouse - dive.shopPut;
     const std::vector<int> shopAfter = framesFrom(kResumedFloorUp, floor3At);
@@ -180,7 +181,7 @@ TEST_F(SuspendResume, TheDiveSuspendedFromTheMenuAndByClosingResumesOnceAndEndsA
     expectNoFault(stairs);
     EXPECT_LT(closestPair(2, houseBefore, 3, houseAfter), 3.0) << "the resumed monster house stands as it was";
     EXPECT_NE(stairs.output.find("Dive ended: floor 3,"), std::string::npos) << stairs.describe();
-    EXPECT_NE(stairs.output.find("money 40, items 300 110 100\n"), std::string::npos) << stairs.describe();
+    EXPECT_NE(stairs.output.find("money 40, items 300\n"), std::string::npos) << stairs.describe();
     EXPECT_FALSE(fs::exists(suspendSave)) << "a resumed floor's save is gone";
 
     // The same save again: refused with a line, set aside, and the title starts without it.

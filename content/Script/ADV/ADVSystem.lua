@@ -19,6 +19,7 @@ local stories = {
   [1] = { "Script/ADV/Story/Intro.lua", true },
   [2] = { "Script/ADV/test.lua", true },
   [3] = { "Actor/NonPlayer/VNDR/Event/Settle.lua", false },
+  [4] = { "Actor/NonPlayer/VNDR/Event/Warn.lua", false },
 }
 
 local window = nil

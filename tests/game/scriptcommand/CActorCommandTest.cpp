@@ -578,7 +578,8 @@ TEST(ActorModuleSample, ThePlayersSetupFromTheSampleContentReachesThePlayer) {
                             {{u"Actor/Player/HERO/setup.lua.lcd", source("setup.lua"), false},
                              {u"Actor/Player/HERO/actor.lua.lcd", source("actor.lua"), false},
                              {u"Script/Lib/ActorLook.lua.lcd", library("ActorLook.lua"), false},
-                             {u"Script/Lib/ConditionLook.lua.lcd", library("ConditionLook.lua"), false}});
+                             {u"Script/Lib/ConditionLook.lua.lcd", library("ConditionLook.lua"), false},
+                             {u"Script/Lib/ShopWatch.lua.lcd", library("ShopWatch.lua"), false}});
     using namespace Fenwarrow::ScriptCommand;
     const auto noFloor = [] { return static_cast<Fenwarrow::Dungeon::CDungeon*>(nullptr); };
     context.factories = {

@@ -1,9 +1,17 @@
 -- The player's own script state, alive as long as the player actor. The player's turn is ended
 -- by the player layer's commands, never by a hook here.
+Lua.require("Script.Lib.ShopWatch")
+
 local player = nil
 
 function Actor.initialize(actor)
     player = actor
+end
+
+-- Called on every frame of the player's turn, before its keys are read: the shopkeeper names
+-- prices and asks at the door.
+function Actor.onTurn()
+    ShopWatch.update(player)
 end
 
 -- The commands the player's controls and menus call: each one queues the action and ends the
