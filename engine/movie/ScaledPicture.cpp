@@ -52,7 +52,8 @@ bool ScaledPicture::render(uint32_t primitives) {
     uint32_t blend = 0;
     uint32_t alphaTest = 0;
     if (device_->getRenderTarget(0, screen.put()) < 0 || device_->getViewport(&viewport) < 0 ||
-        device_->getScissorRect(&scissor) < 0 || device_->getRenderState(Gpu::RenderState::AlphaBlendEnable, &blend) < 0 ||
+        device_->getScissorRect(&scissor) < 0 ||
+        device_->getRenderState(Gpu::RenderState::AlphaBlendEnable, &blend) < 0 ||
         device_->getRenderState(Gpu::RenderState::AlphaTestEnable, &alphaTest) < 0 ||
         device_->setRenderTarget(0, level_.get()) < 0) {
         return false;

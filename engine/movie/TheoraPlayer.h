@@ -138,7 +138,7 @@ private:
     Orvex::Graphics::OxRefPtr<Platform::Gpu::GpuSurface> systemSurface_;
     Orvex::Graphics::OxRefPtr<Platform::Gpu::GpuVertexBuffer> vertexBuffer_;  // the picture's quad, a strip of 4
     ScaledPicture scaled_{device_};
-    bool scaledKept_ = false;     // scaled_ holds picture scaledSerial_
+    bool scaledKept_ = false;  // scaled_ holds picture scaledSerial_
     uint32_t scaledSerial_ = 0;
     Platform::Audio::SourceVoice* voice_ = nullptr;
     std::unique_ptr<StreamingVoiceContext> voiceContext_;
