@@ -2,6 +2,11 @@
 // movie player's own video thread. The clock never advances, so every frame is due: each one is
 // decoded and converted, back to back. The counter "core_share_at_30fps" is the share of one
 // core that playing such a movie in real time takes (seconds per frame x 30).
+//
+// The draw of a picture kept between frames: a 320 x 240 movie shown at 800 x 600, as the title
+// shows its movie (20 pictures a second on a 60-frame screen, so two draws in three show a picture
+// already drawn). The yardstick "scaled_ms" is the picture's strip drawn scaled and filtered, as
+// every frame drew it before it was kept; "ratio" is the kept draw's time over it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -51,16 +56,19 @@ private:
     uint32_t position_ = 0;
 };
 
+std::vector<uint8_t> makeMovie(uint32_t width, uint32_t height, uint32_t frames) {
+    Orvex::Tools::MovieGen::MovieOptions options;
+    options.outputPath = "bench.ogv";  // generated in memory only
+    options.width = width;
+    options.height = height;
+    options.frameCount = frames;
+    options.fps = 30;
+    return Orvex::Tools::MovieGen::generateMovie(options);
+}
+
 const std::vector<uint8_t>& movie() {
-    static const std::vector<uint8_t> bytes = [] {
-        Orvex::Tools::MovieGen::MovieOptions options;
-        options.outputPath = "bench.ogv";  // generated in memory only
-        options.width = 800;
-        options.height = 608;  // the generator's pictures fill whole 16-pixel blocks
-        options.frameCount = kFrames;
-        options.fps = 30;
-        return Orvex::Tools::MovieGen::generateMovie(options);
-    }();
+    // The generator's pictures fill whole 16-pixel blocks.
+    static const std::vector<uint8_t> bytes = makeMovie(800, 608, kFrames);
     return bytes;
 }
 
@@ -94,5 +102,51 @@ void BM_DecodeAndConvert800x608(benchmark::State& state) {
     device->release();
 }
 BENCHMARK(BM_DecodeAndConvert800x608)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DrawKeptPicture320x240At800x600(benchmark::State& state) {
+    namespace Gpu = Platform::Gpu;
+    Gpu::PresentParameters parameters;
+    parameters.backBufferWidth = 800;
+    parameters.backBufferHeight = 600;
+    auto* device = new Gpu::GpuDevice(0, Gpu::kCreateMultithreaded, parameters);
+    const std::vector<uint8_t> bytes = makeMovie(320, 240, 2);
+    MemoryReader reader(bytes);
+    Theora::TheoraPlayer player(device, nullptr, std::make_shared<FrozenClock>());
+    if (!player.open(u"bench.ogv", &reader, 0, 0, 800, 600)) {
+        state.SkipWithError("the movie does not open");
+        device->release();
+        return;
+    }
+    while (player.isPlaying()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    // Filtered as the title's movie is, after the sprites' draws.
+    device->setSamplerState(0, Gpu::SamplerState::MagFilter, Gpu::kFilterLinear);
+    device->setSamplerState(0, Gpu::SamplerState::MinFilter, Gpu::kFilterLinear);
+    player.draw();  // the last picture, scaled once
+    double kept = 0.0;
+    double scaled = 0.0;
+    int64_t draws = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        player.draw();
+        const auto drawn = std::chrono::steady_clock::now();
+        // The yardstick, interleaved: the strip the draw left bound, scaled again.
+        device->drawPrimitive(Gpu::kPrimitiveTriangleStrip, 0, 2);
+        const auto end = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(drawn - start).count();
+        state.SetIterationTime(seconds);
+        kept += seconds;
+        scaled += std::chrono::duration<double>(end - drawn).count();
+        ++draws;
+    }
+    if (draws > 0 && scaled > 0.0) {
+        state.counters["scaled_ms"] = scaled / static_cast<double>(draws) * 1e3;
+        state.counters["ratio"] = kept / scaled;
+    }
+    player.close();
+    device->release();
+}
+BENCHMARK(BM_DrawKeptPicture320x240At800x600)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace

@@ -296,6 +296,9 @@ bool TheoraPlayer::setUpSurfaces(int32_t x, int32_t y, int32_t width, int32_t he
         return refuse("the picture's vertex buffer cannot be created");
     }
     std::memcpy(data, quad, sizeof(quad));
+    // Without its texture the picture is scaled every frame instead of once: slower, the same.
+    scaled_.setUp(x, y, static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+    scaledKept_ = false;
     return vertexBuffer_->unlock() >= 0 || refuse("the picture's vertex buffer cannot be filled");
 }
 
@@ -474,6 +477,7 @@ void TheoraPlayer::videoThread() {
                 std::lock_guard<std::mutex> lock(frameLock_);
                 tables.convert(planes, info.offset_x, info.offset_y, pictureWidth_, pictureHeight_, rgbFrame_.data(),
                                pictureWidth_);
+                ++pictureSerial_;
             }
             lastShown = elapsedSeconds();
             shownFrames_.fetch_add(1);
@@ -594,27 +598,37 @@ void TheoraPlayer::draw() {
     if (systemSurface_ == nullptr || videoTexture_ == nullptr || vertexBuffer_ == nullptr) {
         return;
     }
-    Gpu::LockedRect locked;
-    if (systemSurface_->lockRect(&locked, nullptr, 0) < 0) {
-        return;
-    }
+    uint32_t serial = 0;
     {
-        // Row by row: the surface's rows may be wider than the picture.
         std::lock_guard<std::mutex> lock(frameLock_);
-        auto* target = static_cast<uint8_t*>(locked.bits);
-        for (uint32_t row = 0; row < pictureHeight_; ++row) {
-            std::memcpy(target + static_cast<size_t>(row) * static_cast<size_t>(locked.pitch),
-                        rgbFrame_.data() + static_cast<size_t>(row) * pictureWidth_, pictureWidth_ * 4u);
+        serial = pictureSerial_;
+    }
+    // The picture goes to the device only when the decoder has given a new one.
+    if (!scaledKept_ || serial != scaledSerial_) {
+        scaledKept_ = false;
+        Gpu::LockedRect locked;
+        if (systemSurface_->lockRect(&locked, nullptr, 0) < 0) {
+            return;
         }
+        {
+            // Row by row: the surface's rows may be wider than the picture.
+            std::lock_guard<std::mutex> lock(frameLock_);
+            serial = pictureSerial_;
+            auto* target = static_cast<uint8_t*>(locked.bits);
+            for (uint32_t row = 0; row < pictureHeight_; ++row) {
+                std::memcpy(target + static_cast<size_t>(row) * static_cast<size_t>(locked.pitch),
+                            rgbFrame_.data() + static_cast<size_t>(row) * pictureWidth_, pictureWidth_ * 4u);
+            }
+        }
+        if (systemSurface_->unlockRect() < 0) {
+            return;
+        }
+        Orvex::Graphics::OxRefPtr<Gpu::GpuSurface> level;
+        if (videoTexture_->getSurfaceLevel(0, level.put()) < 0) {
+            return;
+        }
+        device_->updateSurface(systemSurface_.get(), nullptr, level.get(), nullptr);
     }
-    if (systemSurface_->unlockRect() < 0) {
-        return;
-    }
-    Orvex::Graphics::OxRefPtr<Gpu::GpuSurface> level;
-    if (videoTexture_->getSurfaceLevel(0, level.put()) < 0) {
-        return;
-    }
-    device_->updateSurface(systemSurface_.get(), nullptr, level.get(), nullptr);
 
     device_->setStreamSource(0, vertexBuffer_.get(), 0, kQuadStride);
     device_->setFvf(kQuadFvf);
@@ -628,7 +642,17 @@ void TheoraPlayer::draw() {
     device_->setRenderState(Gpu::RenderState::AlphaBlendEnable, 1);
     device_->setRenderState(Gpu::RenderState::SrcBlend, Gpu::kBlendSrcAlpha);
     device_->setRenderState(Gpu::RenderState::DestBlend, Gpu::kBlendInvSrcAlpha);
-    device_->drawPrimitive(Gpu::kPrimitiveTriangleStrip, 0, 2);
+    // The scaled draw is made once per picture; every frame copies it (the same pixels).
+    if (scaled_.isSetUp() && !scaledKept_) {
+        scaledKept_ = scaled_.render(2);
+        scaledSerial_ = serial;
+    }
+    const bool copied = scaledKept_ && scaled_.draw();
+    // The picture's own texture stays bound, as after a draw of the strip.
+    device_->setTexture(0, videoTexture_.get());
+    if (!copied) {
+        device_->drawPrimitive(Gpu::kPrimitiveTriangleStrip, 0, 2);
+    }
 }
 
 void TheoraPlayer::stop() {
@@ -655,6 +679,8 @@ void TheoraPlayer::close() {
     voiceContext_.reset();
     voiceBlocks_.clear();
     vertexBuffer_.reset();
+    scaled_.release();
+    scaledKept_ = false;
     systemSurface_.reset();
     videoTexture_.reset();
     if (controllerThread_) {

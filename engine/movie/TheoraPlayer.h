@@ -17,6 +17,7 @@
 #include "engine/io/OxStreamIO.h"
 #include "engine/movie/CodecState.h"
 #include "engine/movie/MovieClock.h"
+#include "engine/movie/ScaledPicture.h"
 #include "engine/movie/StreamingVoiceContext.h"
 #include "graphics/include/OxRefPtr.h"
 #include "platform/audio/AudioEngine.h"
@@ -116,6 +117,7 @@ private:
 
     std::mutex frameLock_;
     std::vector<uint32_t> rgbFrame_;
+    uint32_t pictureSerial_ = 0;  // counts the pictures converted into rgbFrame_
     uint32_t pictureWidth_ = 0;
     uint32_t pictureHeight_ = 0;
     uint32_t chromaShiftX_ = 1;
@@ -135,6 +137,9 @@ private:
     Orvex::Graphics::OxRefPtr<Platform::Gpu::GpuTexture> videoTexture_;
     Orvex::Graphics::OxRefPtr<Platform::Gpu::GpuSurface> systemSurface_;
     Orvex::Graphics::OxRefPtr<Platform::Gpu::GpuVertexBuffer> vertexBuffer_;  // the picture's quad, a strip of 4
+    ScaledPicture scaled_{device_};
+    bool scaledKept_ = false;  // scaled_ holds picture scaledSerial_
+    uint32_t scaledSerial_ = 0;
     Platform::Audio::SourceVoice* voice_ = nullptr;
     std::unique_ptr<StreamingVoiceContext> voiceContext_;
     std::shared_ptr<Platform::Kernel::ThreadHandle> voiceThread_;

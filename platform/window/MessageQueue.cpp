@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "platform/kernel/NeverDestroyed.h"
@@ -170,6 +171,25 @@ void closeWindowsAfterDisplayFailure() {
     }
 }
 
+// The next SDL event. Headless, SDL would poll for it every millisecond, a thread's worth of
+// wake-ups for nothing: the owner sleeps until a wake-up instead, and looks at SDL's queue at
+// least every kHeadlessPumpMs for what SDL queues by itself (a quit on SIGTERM).
+constexpr auto kHeadlessPumpMs = std::chrono::milliseconds(10);
+
+bool waitEvent(SDL_Event& event) {
+    if (!registry().headless.load()) {
+        return SDL_WaitEvent(&event) != 0;
+    }
+    for (;;) {
+        if (SDL_PollEvent(&event) != 0) {
+            return true;
+        }
+        std::unique_lock guard(registry().wakeLock);
+        registry().wakeSignal.wait_for(guard, kHeadlessPumpMs, [] { return registry().wakePending; });
+        registry().wakePending = false;
+    }
+}
+
 void handleEvent(const SDL_Event& event) {
     notifyTaps(event);
     const uint32_t wakeType = registry().wakeType.load();
@@ -217,6 +237,12 @@ void presentPending(WindowHandle handle) {
         return;
     }
     const FrameBuffer& frame = pending.frame;
+    if (registry().headless.load()) {
+        // Nobody can see the dummy driver's window: uploading and drawing the frame there would
+        // only burn the time of a copy and a blit.
+        window->present->notePresented();
+        return;
+    }
     if (window->renderer == nullptr) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         window->renderer.reset(SDL_CreateRenderer(window->sdl.get(), -1, 0));
@@ -296,7 +322,7 @@ int32_t getMessage(Message& message) {
             return message.message == kWmQuit ? 0 : 1;
         }
         SDL_Event event;
-        if (SDL_WaitEvent(&event) == 0) {
+        if (!waitEvent(event)) {
             return -1;
         }
         handleEvent(event);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "platform/kernel/CodePage.h"
 #include "platform/kernel/DebugOutput.h"
@@ -47,6 +48,13 @@ void wakeOwner(int32_t code, WindowHandle window) {
     event.user.code = code;
     event.user.data1 = reinterpret_cast<void*>(static_cast<uintptr_t>(window));
     SDL_PushEvent(&event);
+    if (registry().headless.load()) {
+        {
+            std::lock_guard guard(registry().wakeLock);
+            registry().wakePending = true;
+        }
+        registry().wakeSignal.notify_one();
+    }
 }
 
 void refreshGeometryLocked(NativeWindow& window) {
@@ -124,12 +132,15 @@ bool startSdlVideo() {
     }
     // A machine without joystick support simply has no pads.
     registry().joystickStarted = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    registry().headless = driver != nullptr && std::string_view(driver) == "dummy";
     registry().wakeType = wakeType;
     return true;
 }
 
 void stopSdlVideo() {
     registry().wakeType = 0;
+    registry().headless = false;
     if (registry().joystickStarted) {
         SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
         registry().joystickStarted = false;

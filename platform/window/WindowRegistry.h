@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the window stand-in: the process-wide table of classes, windows and the queue.
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -72,6 +73,12 @@ struct Registry {
     std::atomic<uint32_t> wakeType{0};  // 0 while SDL video is down
     int32_t cursorCount = 0;
     bool joystickStarted = false;
+    // SDL's dummy driver: nothing is shown, and SDL can only wait for events by polling every
+    // millisecond, so the owner waits on `wakeSignal` instead. Set while video runs.
+    std::atomic<bool> headless{false};
+    std::mutex wakeLock;
+    std::condition_variable wakeSignal;
+    bool wakePending = false;  // under wakeLock
     bool cursorKnown = false;
     int32_t cursorScreenX = 0;
     int32_t cursorScreenY = 0;
@@ -81,7 +88,8 @@ Registry& registry();
 // Lock held by the caller.
 NativeWindow* findLocked(WindowHandle window);
 NativeWindow* findBySdlIdLocked(uint32_t sdlId);
-// Pushes a wake-up event into SDL's queue; harmless while SDL is down.
+// Pushes a wake-up event into SDL's queue (and, headless, ends the owner's wait); harmless while
+// SDL is down.
 void wakeOwner(int32_t code, WindowHandle window);
 // Owner thread: shows the frame waiting in the window's mailbox.
 void presentPending(WindowHandle window);

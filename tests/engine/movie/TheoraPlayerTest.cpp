@@ -159,13 +159,25 @@ private:
     std::vector<std::string> lines_;
 };
 
+// The device, counting the draws made from a bound vertex buffer.
+class CountingDevice : public Gpu::GpuDevice {
+public:
+    using Gpu::GpuDevice::GpuDevice;
+    Gpu::Result drawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) override {
+        ++bufferDraws;
+        return Gpu::GpuDevice::drawPrimitive(type, startVertex, primitiveCount);
+    }
+    int bufferDraws = 0;
+};
+
 class TheoraPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Gpu::PresentParameters parameters;
         parameters.backBufferWidth = 128;
         parameters.backBufferHeight = 96;
-        device_ = new Gpu::GpuDevice(0, Gpu::kCreateMultithreaded, parameters);
+        counting_ = new CountingDevice(0, Gpu::kCreateMultithreaded, parameters);
+        device_ = counting_;
     }
     void TearDown() override { Gpu::safeRelease(device_); }
 
@@ -183,6 +195,7 @@ protected:
     }
 
     Gpu::GpuDevice* device_ = nullptr;
+    CountingDevice* counting_ = nullptr;
 };
 
 TEST_F(TheoraPlayerTest, SilentMovieOpensWithoutAudioPlaysToItsEndAndKeepsTheLastPicture) {
@@ -257,6 +270,47 @@ TEST_F(TheoraPlayerTest, DrawsItsQuadFromAVertexBufferAndReleasesItsReferenceOnC
     player.stop();
     player.close();
     EXPECT_EQ(bound->release(), 1u);
+}
+
+// Scaled (64 x 48 into 40 x 30) and placed at (10, 8): each picture is scaled from the strip once,
+// and every draw gives the frame the strip itself gives over the same background, with the
+// states the draw leaves set.
+TEST_F(TheoraPlayerTest, EachPictureIsScaledOnceAndEveryDrawGivesTheStripsFrame) {
+    auto clock = std::make_shared<FakeClock>();
+    MemoryReader reader(u"a.ogv", makeMovie(75, false));
+    TheoraPlayer player(device_, nullptr, clock);
+    ASSERT_TRUE(player.open(u"a.ogv", &reader, 10, 8, 40, 30));
+    uint32_t deadline = 0;
+    ASSERT_TRUE(clock->waitForSleep(1, deadline));
+    Gpu::GpuSurface* back = nullptr;
+    ASSERT_EQ(device_->getBackBuffer(0, 0, &back), Gpu::kOk);
+    const Gpu::TexturedVertex strip[4] = {{50, 8, 0, 1, 0xFFFFFFFFu, 1, 0},
+                                          {50, 38, 0, 1, 0xFFFFFFFFu, 1, 1},
+                                          {10, 8, 0, 1, 0xFFFFFFFFu, 0, 0},
+                                          {10, 38, 0, 1, 0xFFFFFFFFu, 0, 1}};
+    auto drawn = [&](uint32_t background) {
+        device_->clear(0, nullptr, Gpu::kClearTarget, background, 1.0f, 0);
+        player.draw();
+        const std::vector<uint32_t> frame = back->image()->texels;
+        device_->clear(0, nullptr, Gpu::kClearTarget, background, 1.0f, 0);
+        EXPECT_EQ(device_->drawPrimitiveUp(Gpu::kPrimitiveTriangleStrip, 2, strip, sizeof(Gpu::TexturedVertex)),
+                  Gpu::kOk);
+        EXPECT_EQ(frame, back->image()->texels);
+        return frame;
+    };
+    const std::vector<uint32_t> first = drawn(0xFF000000u);
+    EXPECT_EQ(drawn(0xFF336699u), drawn(0xFF336699u));
+    EXPECT_EQ(counting_->bufferDraws, 1);
+
+    // The next picture is scaled once more.
+    clock->setNow(deadline);
+    ASSERT_TRUE(clock->waitForSleep(2, deadline));
+    EXPECT_NE(drawn(0xFF000000u), first);
+    drawn(0xFF000000u);
+    EXPECT_EQ(counting_->bufferDraws, 2);
+    back->release();
+    player.stop();
+    player.close();
 }
 
 TEST_F(TheoraPlayerTest, RefusesWhatItCannotPlay) {

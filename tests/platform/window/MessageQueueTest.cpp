@@ -143,6 +143,24 @@ TEST(MessageQueueTest, FrameSubmittedFromAnotherThreadIsPresentedOnTheWindowThre
     });
 }
 
+// The dummy driver shows nothing: a frame there is counted as shown without an SDL renderer
+// ever being made to upload it to.
+TEST(MessageQueueTest, HeadlessFramesArePresentedWithoutARenderer) {
+    onWindowThread([](WindowHandle window) {
+        ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "dummy");
+        const auto target = presentTarget(window);
+        ASSERT_NE(target, nullptr);
+        target->submit(FrameBuffer::owning(800, 600, std::vector<uint32_t>(800 * 600, 0xFF336699u)));
+        Message message;
+        while (peekMessage(message)) {
+        }
+        EXPECT_EQ(target->presentedCount(), 1u);
+        SDL_Window* sdl = SDL_GetWindowFromID(sdlWindowId(window));
+        ASSERT_NE(sdl, nullptr);
+        EXPECT_EQ(SDL_GetRenderer(sdl), nullptr);
+    });
+}
+
 TEST(MessageQueueTest, OnlyTheOwnerPumpsAndOnlyOneThreadOwnsVideo) {
     Message message;
     EXPECT_EQ(getMessage(message), -1);
