@@ -1,8 +1,6 @@
 #include "platform/gpu/SpanWriter.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <type_traits>
 
 #include "platform/gpu/RasterMath.h"
@@ -767,47 +765,5 @@ SpanWriteRects chooseSpanWriteRects(BlendKind kind, TestKind test, SpanWriter wi
 }
 
 }  // namespace Raster
-
-SpanWriter processorSpanWriter() {
-#ifdef ORVEX_GPU_X86
-    static const SpanWriter kWidest = [] {
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-            __builtin_cpu_supports("avx512vl")) {
-            return SpanWriter::Avx512;
-        }
-        return __builtin_cpu_supports("avx2") ? SpanWriter::Avx2 : SpanWriter::Plain;
-    }();
-    return kWidest;
-#else
-    return SpanWriter::Plain;
-#endif
-}
-
-SpanWriter defaultSpanWriter() {
-    const SpanWriter widest = processorSpanWriter();
-    const char* named = std::getenv("ORVEX_GPU_SPAN_WRITER");
-    if (named == nullptr) {
-        return widest;
-    }
-    for (SpanWriter w : {SpanWriter::Plain, SpanWriter::Avx2, SpanWriter::Avx512}) {
-        if (std::strcmp(named, spanWriterName(w)) == 0) {
-            return w < widest ? w : widest;
-        }
-    }
-    return widest;
-}
-
-const char* spanWriterName(SpanWriter writer) {
-    switch (writer) {
-        case SpanWriter::Avx512:
-            return "avx512";
-        case SpanWriter::Avx2:
-            return "avx2";
-        case SpanWriter::Plain:
-            break;
-    }
-    return "plain";
-}
 
 }  // namespace Platform::Gpu
