@@ -188,16 +188,48 @@ ORVEX_AVX2_INLINE __m256i div255Avx2(__m256i x) {
     return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
-// Four pixels widened to 16-bit lanes, blended with four destination pixels; a16 holds each
-// pixel's alpha in its four lanes.
-template <BlendKind kKind>
-ORVEX_AVX2_INLINE __m256i blendWideAvx2(__m256i s16, __m256i d16, __m256i a16) {
-    if constexpr (kKind == BlendKind::Over) {
-        const __m256i ia = _mm256_xor_si256(a16, _mm256_set1_epi16(255));
-        return div255Avx2(_mm256_add_epi16(_mm256_mullo_epi16(s16, a16), _mm256_mullo_epi16(d16, ia)));
-    } else {
-        return _mm256_add_epi16(div255Avx2(_mm256_mullo_epi16(s16, a16)), d16);  // saturated by the pack
-    }
+// Four pixels widened to 16-bit lanes, added to four destination pixels: d + round(s * a / 255),
+// saturated by the pack. The alpha byte of each of the four pixels is spread over its four lanes
+// by a byte shuffle whose indexes 0xFF give zeros, from byte 3 or 7 for the low two pixels of each
+// 128-bit lane and 11 or 15 for the high two (the order unpack works in).
+template <bool kHigh>
+ORVEX_AVX2_INLINE __m256i addWideAvx2(__m256i sp, __m256i dp) {
+    const __m256i zero = _mm256_setzero_si256();
+    const int32_t first = kHigh ? int32_t(0xFF0BFF0Bu) : int32_t(0xFF03FF03u), second = first + 0x00040004;
+    const __m256i a16 =
+        _mm256_shuffle_epi8(sp, _mm256_setr_epi32(first, first, second, second, first, first, second, second));
+    const __m256i s16 = kHigh ? _mm256_unpackhi_epi8(sp, zero) : _mm256_unpacklo_epi8(sp, zero);
+    const __m256i d16 = kHigh ? _mm256_unpackhi_epi8(dp, zero) : _mm256_unpacklo_epi8(dp, zero);
+    return _mm256_add_epi16(div255Avx2(_mm256_mullo_epi16(s16, a16)), d16);
+}
+
+// OVER of eight pixels, both products and their sum per channel in one multiply-add of byte
+// pairs: the weights (a, 255 - a) as unsigned bytes against (s - 128, d - 128) as signed ones.
+// The sum s * a + d * (255 - a) - 128 * 255 lies in [-32640, 32385], so nothing saturates, and
+// adding 128 * 255 + 128 = 32768 (a flip of the top bit) gives x + 128 in [128, 65153] unsigned,
+// which the div255 multiply rounds as the per-pixel formula does. The target's alpha byte matters
+// only for its own channel, which a target without alpha overwrites with 0xFF afterwards.
+ORVEX_AVX2_INLINE __m256i overAvx2(__m256i sp, __m256i dp) {
+    const __m256i bias = _mm256_set1_epi8(int8_t(0x80));
+    const __m256i s8 = _mm256_xor_si256(sp, bias);
+    const __m256i d8 = _mm256_xor_si256(dp, bias);
+    // Each pixel's alpha byte copied over both bytes of its four channel pairs (for the low and
+    // the high two pixels of each 128-bit lane, the order unpack works in), the second byte then
+    // complemented.
+    const __m256i alphaLo =
+        _mm256_setr_epi64x(0x0303030303030303, 0x0707070707070707, 0x0303030303030303, 0x0707070707070707);
+    const __m256i alphaHi =
+        _mm256_setr_epi64x(0x0B0B0B0B0B0B0B0B, 0x0F0F0F0F0F0F0F0F, 0x0B0B0B0B0B0B0B0B, 0x0F0F0F0F0F0F0F0F);
+    const __m256i second = _mm256_set1_epi16(int16_t(0xFF00));
+    const __m256i weightsLo = _mm256_xor_si256(_mm256_shuffle_epi8(sp, alphaLo), second);
+    const __m256i weightsHi = _mm256_xor_si256(_mm256_shuffle_epi8(sp, alphaHi), second);
+    const __m256i top = _mm256_set1_epi16(int16_t(0x8000));
+    const __m256i scale = _mm256_set1_epi16(257);
+    const __m256i lo =
+        _mm256_mulhi_epu16(_mm256_xor_si256(_mm256_maddubs_epi16(weightsLo, _mm256_unpacklo_epi8(s8, d8)), top), scale);
+    const __m256i hi =
+        _mm256_mulhi_epu16(_mm256_xor_si256(_mm256_maddubs_epi16(weightsHi, _mm256_unpackhi_epi8(s8, d8)), top), scale);
+    return _mm256_packus_epi16(lo, hi);
 }
 
 struct Avx2Constants {
@@ -229,8 +261,8 @@ ORVEX_AVX2_INLINE void blockAvx2(const Avx2Constants& k, const uint32_t* src, ui
         }
     }
     if constexpr (kTest) {
-        const __m256i sa = _mm256_srli_epi32(sp, 24);
-        store = _mm256_and_si256(store, _mm256_cmpeq_epi32(_mm256_max_epu32(sa, k.refs), sa));
+        // alpha >= ref as whole words: sp >= ref << 24
+        store = _mm256_and_si256(store, _mm256_cmpeq_epi32(_mm256_max_epu32(sp, k.refs), sp));
         if (_mm256_testz_si256(store, store)) {
             return;
         }
@@ -242,24 +274,14 @@ ORVEX_AVX2_INLINE void blockAvx2(const Avx2Constants& k, const uint32_t* src, ui
     if constexpr (kKind == BlendKind::Copy) {
         out = _mm256_or_si256(sp, k.keep);
     } else {
-        const __m256i zero = _mm256_setzero_si256();
         const __m256i old = kTail ? _mm256_maskload_epi32(reinterpret_cast<const int*>(dst), lanes)
                                   : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
-        const __m256i dp = _mm256_or_si256(old, k.keep);
-        // Each pixel's alpha byte spread over its four 16-bit lanes, for the low and the high two
-        // pixels of each 128-bit lane (the order unpack works in), by a byte shuffle whose
-        // indexes 0xFF give zeros.
-        const __m256i alphaLo =
-            _mm256_setr_epi32(int32_t(0xFF03FF03u), int32_t(0xFF03FF03u), int32_t(0xFF07FF07u), int32_t(0xFF07FF07u),
-                              int32_t(0xFF03FF03u), int32_t(0xFF03FF03u), int32_t(0xFF07FF07u), int32_t(0xFF07FF07u));
-        const __m256i alphaHi =
-            _mm256_setr_epi32(int32_t(0xFF0BFF0Bu), int32_t(0xFF0BFF0Bu), int32_t(0xFF0FFF0Fu), int32_t(0xFF0FFF0Fu),
-                              int32_t(0xFF0BFF0Bu), int32_t(0xFF0BFF0Bu), int32_t(0xFF0FFF0Fu), int32_t(0xFF0FFF0Fu));
-        const __m256i lo = blendWideAvx2<kKind>(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero),
-                                                _mm256_shuffle_epi8(sp, alphaLo));
-        const __m256i hi = blendWideAvx2<kKind>(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero),
-                                                _mm256_shuffle_epi8(sp, alphaHi));
-        out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), k.keep);
+        if constexpr (kKind == BlendKind::Over) {
+            out = _mm256_or_si256(overAvx2(sp, old), k.keep);
+        } else {
+            const __m256i dp = _mm256_or_si256(old, k.keep);
+            out = _mm256_or_si256(_mm256_packus_epi16(addWideAvx2<false>(sp, dp), addWideAvx2<true>(sp, dp)), k.keep);
+        }
         if constexpr (kTest && !kTail) {
             // The target block is loaded already: the pixels that fail the test keep it, and the
             // whole block is stored without a branch on how many passed.
@@ -340,7 +362,7 @@ ORVEX_AVX2_INLINE Avx2Constants avx2Constants(const SpanContext& c, uint32_t src
     k.orBits = _mm256_set1_epi32(int32_t(srcOr));
     k.keep = _mm256_set1_epi32(int32_t(c.keepMask));
     k.alphaBits = _mm256_set1_epi32(int32_t(0xFF000000u));
-    k.refs = _mm256_set1_epi32(int32_t(c.ref));
+    k.refs = _mm256_set1_epi32(int32_t(c.ref << 24));
     k.transparentKeeps = c.keepMask == 0 || (kTest && c.ref > 0);
     return k;
 }
