@@ -81,7 +81,7 @@ inline uint32_t blendAdditive(uint32_t sp, uint32_t dp) {
 // Short rows of a sprite are far apart in the target and the processor's own prefetchers do not
 // follow them, so every row would wait for memory in turn: the writers ask for the lines of the
 // rows a few ahead of the one they write. Long rows are left to the hardware.
-constexpr int32_t kPrefetchRows = 8;
+constexpr int32_t kPrefetchRows = 4;
 constexpr int32_t kPrefetchWidth = 128;
 
 // A prefetch the optimiser keeps: a loop of nothing but prefetch builtins counts as having no
@@ -179,7 +179,9 @@ __attribute__((target("avx2"))) void writePlainAvx2(const SpanContext& c, const 
 // rounding is the same div255 as the per-pixel formulas, so the results are identical. A block is
 // looked at before the target is read: wholly transparent blocks (when they leave the target as it
 // was), wholly opaque ones under OVER (whose formula reduces to the source, and 255 passes every
-// reference) and blocks that wholly fail the alpha test need no blending.
+// reference) need no blending, nor do copied or tail blocks that wholly fail the alpha test; a
+// whole blended block is not worth that branch, since it stores the target's own pixels for those
+// that fail.
 #define ORVEX_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 // ((x + 128) * 257) >> 16, the same integer as div255 (for y = x + 128 < 65536, (257 y) >> 16
@@ -263,7 +265,7 @@ ORVEX_AVX2_INLINE void blockAvx2(const Avx2Constants& k, const uint32_t* src, ui
     if constexpr (kTest) {
         // alpha >= ref as whole words: sp >= ref << 24
         store = _mm256_and_si256(store, _mm256_cmpeq_epi32(_mm256_max_epu32(sp, k.refs), sp));
-        if (_mm256_testz_si256(store, store)) {
+        if ((kKind == BlendKind::Copy || kTail) && _mm256_testz_si256(store, store)) {
             return;
         }
         if constexpr (kKind == BlendKind::Copy || kTail) {
@@ -377,10 +379,25 @@ ORVEX_AVX2_INLINE void rowsAvx2(const Avx2Constants& k, const uint32_t* src, siz
     if constexpr (kPrefetch) {
         prefetchFirstRows(dst, dstStride, n, rows);
     }
+    // Short rows ask for the row kPrefetchRows ahead a line at a time, one with each block (so the
+    // requests do not queue up at the start of the row); the last rows ask for their own lines,
+    // which are there already.
+    const bool ask = n <= kPrefetchWidth;
     for (int32_t r = 0; r < rows; ++r, src += srcStride, dst += dstStride) {
-        prefetchAhead(dst, dstStride, n, r, rows);
-        for (int32_t i = 0; i < whole; i += 8) {
-            blockAvx2<kKind, kTest, false>(k, src + i, dst + i, all);
+        if (ask) {
+            const uint32_t* ahead = r + kPrefetchRows < rows ? dst + size_t(kPrefetchRows) * dstStride : dst;
+            prefetchLine(ahead + n - 1);
+            for (int32_t i = 0; i < whole; i += 8) {
+                prefetchLine(ahead + i);
+                blockAvx2<kKind, kTest, false>(k, src + i, dst + i, all);
+            }
+            if (whole < n) {
+                prefetchLine(ahead + whole);
+            }
+        } else {
+            for (int32_t i = 0; i < whole; i += 8) {
+                blockAvx2<kKind, kTest, false>(k, src + i, dst + i, all);
+            }
         }
         if (whole < n) {
             blockAvx2<kKind, kTest, true>(k, src + whole, dst + whole, tail);
