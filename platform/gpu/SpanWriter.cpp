@@ -179,9 +179,8 @@ __attribute__((target("avx2"))) void writePlainAvx2(const SpanContext& c, const 
 // rounding is the same div255 as the per-pixel formulas, so the results are identical. A block is
 // looked at before the target is read: wholly transparent blocks (when they leave the target as it
 // was), wholly opaque ones under OVER (whose formula reduces to the source, and 255 passes every
-// reference) need no blending, nor do copied or tail blocks that wholly fail the alpha test; a
-// whole blended block is not worth that branch, since it stores the target's own pixels for those
-// that fail.
+// reference) need no blending, nor do copied or tail blocks that wholly fail the alpha test (a
+// whole blended block stores the target's own pixels for those that fail, cheaper than a branch).
 #define ORVEX_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 // ((x + 128) * 257) >> 16, the same integer as div255 (for y = x + 128 < 65536, (257 y) >> 16
@@ -190,10 +189,8 @@ ORVEX_AVX2_INLINE __m256i div255Avx2(__m256i x) {
     return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
-// Four pixels widened to 16-bit lanes, added to four destination pixels: d + round(s * a / 255),
-// saturated by the pack. The alpha byte of each of the four pixels is spread over its four lanes
-// by a byte shuffle whose indexes 0xFF give zeros, from byte 3 or 7 for the low two pixels of each
-// 128-bit lane and 11 or 15 for the high two (the order unpack works in).
+// Four pixels in 16-bit lanes, d + round(s * a / 255) saturated by the pack; the alpha bytes (3 and
+// 7, or 11 and 15: the order unpack works in) spread by a shuffle whose indexes 0xFF give zeros.
 template <bool kHigh>
 ORVEX_AVX2_INLINE __m256i addWideAvx2(__m256i sp, __m256i dp) {
     const __m256i zero = _mm256_setzero_si256();
@@ -369,23 +366,25 @@ ORVEX_AVX2_INLINE Avx2Constants avx2Constants(const SpanContext& c, uint32_t src
     return k;
 }
 
-// The rows of one rectangle; the first ones asked for already when kPrefetch is false.
+// The rows of one rectangle; the first ones asked for already when kPrefetch is false. Short rows
+// ask for the row kPrefetchRows ahead a line with each block, so that the requests do not queue up
+// at the start of a row; past the last row, for the first rows of `next` (the next rectangle of a
+// run, when it is as wide), or else for their own lines, which are there already.
 template <BlendKind kKind, bool kTest, bool kPrefetch>
 ORVEX_AVX2_INLINE void rowsAvx2(const Avx2Constants& k, const uint32_t* src, size_t srcStride, uint32_t* dst,
-                                size_t dstStride, int32_t n, int32_t rows) {
+                                size_t dstStride, int32_t n, int32_t rows, const uint32_t* next = nullptr) {
     const __m256i all = _mm256_set1_epi32(-1);
     const int32_t whole = n & ~7;
     const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - whole), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     if constexpr (kPrefetch) {
         prefetchFirstRows(dst, dstStride, n, rows);
     }
-    // Short rows ask for the row kPrefetchRows ahead a line at a time, one with each block (so the
-    // requests do not queue up at the start of the row); the last rows ask for their own lines,
-    // which are there already.
     const bool ask = n <= kPrefetchWidth;
     for (int32_t r = 0; r < rows; ++r, src += srcStride, dst += dstStride) {
         if (ask) {
-            const uint32_t* ahead = r + kPrefetchRows < rows ? dst + size_t(kPrefetchRows) * dstStride : dst;
+            const uint32_t* ahead = r + kPrefetchRows < rows ? dst + size_t(kPrefetchRows) * dstStride
+                                    : next != nullptr        ? next + size_t(r + kPrefetchRows - rows) * dstStride
+                                                             : dst;
             prefetchLine(ahead + n - 1);
             for (int32_t i = 0; i < whole; i += 8) {
                 prefetchLine(ahead + i);
@@ -423,8 +422,8 @@ __attribute__((target("avx2"))) void writeAvx2(const SpanContext& c, const uint3
 }
 
 // Rectangles far apart in the target (sprites, glyphs) wait for memory row by row unless their
-// rows are asked for early: those of the rectangle kRectsAhead on are asked for while one is
-// written.
+// rows are asked for early: the sixteen-pixel writer asks for those of the rectangle kRectsAhead
+// on while one is written.
 constexpr size_t kRectsAhead = 2;
 
 inline void prefetchRect(const SpanRect* rects, size_t i, size_t count, size_t dstStride) {
@@ -442,14 +441,20 @@ __attribute__((target("avx2"))) void writeRectsAvx2(const SpanContext& c, const 
             return writeRectsAvx2<kKind, false>(c, rects, count, srcStride, srcOr, dstStride);
         }
     }
+    // The rows asked for ahead run on into the next rectangle when it is as wide (and both have
+    // kPrefetchRows rows); otherwise its first rows are asked for at once.
     const Avx2Constants k = avx2Constants<kTest>(c, srcOr);
-    for (size_t i = 0; i < kRectsAhead; ++i) {
-        prefetchRect(rects, i, count, dstStride);
-    }
+    prefetchRect(rects, 0, count, dstStride);
     for (size_t i = 0; i < count; ++i) {
-        prefetchRect(rects, i + kRectsAhead, count, dstStride);
         const SpanRect& r = rects[i];
-        rowsAvx2<kKind, kTest, false>(k, r.src, srcStride, r.dst, dstStride, r.n, r.rows);
+        const SpanRect* next = i + 1 < count ? &rects[i + 1] : nullptr;
+        const bool chained =
+            next != nullptr && next->n == r.n && r.rows >= kPrefetchRows && next->rows >= kPrefetchRows;
+        if (next != nullptr && !chained) {
+            prefetchRect(rects, i + 1, count, dstStride);
+        }
+        rowsAvx2<kKind, kTest, false>(k, r.src, srcStride, r.dst, dstStride, r.n, r.rows,
+                                      chained ? next->dst : nullptr);
     }
 }
 
