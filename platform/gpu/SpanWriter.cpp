@@ -749,33 +749,6 @@ using Avx512Writers = WideWriters<kKind, kTest, SpanWriter::Avx512>;
 
 }  // namespace
 
-BlendKind blendKind(const PipelineState& s) {
-    if (!s.alphaBlend || (s.srcBlend == kBlendOne && s.destBlend == kBlendZero)) {
-        return BlendKind::Copy;
-    }
-    if (s.srcBlend == kBlendSrcAlpha && s.destBlend == kBlendInvSrcAlpha) {
-        return BlendKind::Over;
-    }
-    if (s.srcBlend == kBlendSrcAlpha && s.destBlend == kBlendOne) {
-        return BlendKind::Additive;
-    }
-    return BlendKind::Generic;
-}
-
-TestKind testKind(const PipelineState& s) {
-    if (!s.alphaTest || s.alphaFunc == kCmpAlways || (s.alphaFunc == kCmpGreaterEqual && (s.alphaRef & 0xFFu) == 0)) {
-        return TestKind::None;
-    }
-    return s.alphaFunc == kCmpGreaterEqual ? TestKind::GreaterEqual : TestKind::Generic;
-}
-
-SpanContext::SpanContext(const PipelineState& s)
-    : keepMask(s.target != nullptr && s.target->hasAlpha() ? 0u : 0xFF000000u),
-      ref(s.alphaRef & 0xFFu),
-      alphaFunc(s.alphaFunc),
-      srcBlend(s.srcBlend),
-      destBlend(s.destBlend) {}
-
 SpanWrite chooseSpanWrite(BlendKind kind, TestKind test, SpanWriter widest) {
 #ifdef ORVEX_GPU_X86
     switch (widest) {
