@@ -81,7 +81,7 @@ inline uint32_t blendAdditive(uint32_t sp, uint32_t dp) {
 // Short rows of a sprite are far apart in the target and the processor's own prefetchers do not
 // follow them, so every row would wait for memory in turn: the writers ask for the lines of the
 // rows a few ahead of the one they write. Long rows are left to the hardware.
-constexpr int32_t kPrefetchRows = 8;
+constexpr int32_t kPrefetchRows = 4;
 constexpr int32_t kPrefetchWidth = 128;
 
 // A prefetch the optimiser keeps: a loop of nothing but prefetch builtins counts as having no
@@ -179,7 +179,8 @@ __attribute__((target("avx2"))) void writePlainAvx2(const SpanContext& c, const 
 // rounding is the same div255 as the per-pixel formulas, so the results are identical. A block is
 // looked at before the target is read: wholly transparent blocks (when they leave the target as it
 // was), wholly opaque ones under OVER (whose formula reduces to the source, and 255 passes every
-// reference) and blocks that wholly fail the alpha test need no blending.
+// reference) need no blending, nor do copied or tail blocks that wholly fail the alpha test (a
+// whole blended block stores the target's own pixels for those that fail, cheaper than a branch).
 #define ORVEX_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 // ((x + 128) * 257) >> 16, the same integer as div255 (for y = x + 128 < 65536, (257 y) >> 16
@@ -188,16 +189,46 @@ ORVEX_AVX2_INLINE __m256i div255Avx2(__m256i x) {
     return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
-// Four pixels widened to 16-bit lanes, blended with four destination pixels; a16 holds each
-// pixel's alpha in its four lanes.
-template <BlendKind kKind>
-ORVEX_AVX2_INLINE __m256i blendWideAvx2(__m256i s16, __m256i d16, __m256i a16) {
-    if constexpr (kKind == BlendKind::Over) {
-        const __m256i ia = _mm256_xor_si256(a16, _mm256_set1_epi16(255));
-        return div255Avx2(_mm256_add_epi16(_mm256_mullo_epi16(s16, a16), _mm256_mullo_epi16(d16, ia)));
-    } else {
-        return _mm256_add_epi16(div255Avx2(_mm256_mullo_epi16(s16, a16)), d16);  // saturated by the pack
-    }
+// Four pixels in 16-bit lanes, d + round(s * a / 255) saturated by the pack; the alpha bytes (3 and
+// 7, or 11 and 15: the order unpack works in) spread by a shuffle whose indexes 0xFF give zeros.
+template <bool kHigh>
+ORVEX_AVX2_INLINE __m256i addWideAvx2(__m256i sp, __m256i dp) {
+    const __m256i zero = _mm256_setzero_si256();
+    const int32_t first = kHigh ? int32_t(0xFF0BFF0Bu) : int32_t(0xFF03FF03u), second = first + 0x00040004;
+    const __m256i a16 =
+        _mm256_shuffle_epi8(sp, _mm256_setr_epi32(first, first, second, second, first, first, second, second));
+    const __m256i s16 = kHigh ? _mm256_unpackhi_epi8(sp, zero) : _mm256_unpacklo_epi8(sp, zero);
+    const __m256i d16 = kHigh ? _mm256_unpackhi_epi8(dp, zero) : _mm256_unpacklo_epi8(dp, zero);
+    return _mm256_add_epi16(div255Avx2(_mm256_mullo_epi16(s16, a16)), d16);
+}
+
+// OVER of eight pixels, both products and their sum per channel in one multiply-add of byte
+// pairs: the weights (a, 255 - a) as unsigned bytes against (s - 128, d - 128) as signed ones.
+// The sum s * a + d * (255 - a) - 128 * 255 lies in [-32640, 32385], so nothing saturates, and
+// adding 128 * 255 + 128 = 32768 (a flip of the top bit) gives x + 128 in [128, 65153] unsigned,
+// which the div255 multiply rounds as the per-pixel formula does. The target's alpha byte matters
+// only for its own channel, which a target without alpha overwrites with 0xFF afterwards.
+ORVEX_AVX2_INLINE __m256i overAvx2(__m256i sp, __m256i dp) {
+    const __m256i bias = _mm256_set1_epi8(int8_t(0x80));
+    const __m256i s8 = _mm256_xor_si256(sp, bias);
+    const __m256i d8 = _mm256_xor_si256(dp, bias);
+    // Each pixel's alpha byte copied over both bytes of its four channel pairs (for the low and
+    // the high two pixels of each 128-bit lane, the order unpack works in), the second byte then
+    // complemented.
+    const __m256i alphaLo =
+        _mm256_setr_epi64x(0x0303030303030303, 0x0707070707070707, 0x0303030303030303, 0x0707070707070707);
+    const __m256i alphaHi =
+        _mm256_setr_epi64x(0x0B0B0B0B0B0B0B0B, 0x0F0F0F0F0F0F0F0F, 0x0B0B0B0B0B0B0B0B, 0x0F0F0F0F0F0F0F0F);
+    const __m256i second = _mm256_set1_epi16(int16_t(0xFF00));
+    const __m256i weightsLo = _mm256_xor_si256(_mm256_shuffle_epi8(sp, alphaLo), second);
+    const __m256i weightsHi = _mm256_xor_si256(_mm256_shuffle_epi8(sp, alphaHi), second);
+    const __m256i top = _mm256_set1_epi16(int16_t(0x8000));
+    const __m256i scale = _mm256_set1_epi16(257);
+    const __m256i lo =
+        _mm256_mulhi_epu16(_mm256_xor_si256(_mm256_maddubs_epi16(weightsLo, _mm256_unpacklo_epi8(s8, d8)), top), scale);
+    const __m256i hi =
+        _mm256_mulhi_epu16(_mm256_xor_si256(_mm256_maddubs_epi16(weightsHi, _mm256_unpackhi_epi8(s8, d8)), top), scale);
+    return _mm256_packus_epi16(lo, hi);
 }
 
 struct Avx2Constants {
@@ -229,9 +260,9 @@ ORVEX_AVX2_INLINE void blockAvx2(const Avx2Constants& k, const uint32_t* src, ui
         }
     }
     if constexpr (kTest) {
-        const __m256i sa = _mm256_srli_epi32(sp, 24);
-        store = _mm256_and_si256(store, _mm256_cmpeq_epi32(_mm256_max_epu32(sa, k.refs), sa));
-        if (_mm256_testz_si256(store, store)) {
+        // alpha >= ref as whole words: sp >= ref << 24
+        store = _mm256_and_si256(store, _mm256_cmpeq_epi32(_mm256_max_epu32(sp, k.refs), sp));
+        if ((kKind == BlendKind::Copy || kTail) && _mm256_testz_si256(store, store)) {
             return;
         }
         if constexpr (kKind == BlendKind::Copy || kTail) {
@@ -242,24 +273,14 @@ ORVEX_AVX2_INLINE void blockAvx2(const Avx2Constants& k, const uint32_t* src, ui
     if constexpr (kKind == BlendKind::Copy) {
         out = _mm256_or_si256(sp, k.keep);
     } else {
-        const __m256i zero = _mm256_setzero_si256();
         const __m256i old = kTail ? _mm256_maskload_epi32(reinterpret_cast<const int*>(dst), lanes)
                                   : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
-        const __m256i dp = _mm256_or_si256(old, k.keep);
-        // Each pixel's alpha byte spread over its four 16-bit lanes, for the low and the high two
-        // pixels of each 128-bit lane (the order unpack works in), by a byte shuffle whose
-        // indexes 0xFF give zeros.
-        const __m256i alphaLo =
-            _mm256_setr_epi32(int32_t(0xFF03FF03u), int32_t(0xFF03FF03u), int32_t(0xFF07FF07u), int32_t(0xFF07FF07u),
-                              int32_t(0xFF03FF03u), int32_t(0xFF03FF03u), int32_t(0xFF07FF07u), int32_t(0xFF07FF07u));
-        const __m256i alphaHi =
-            _mm256_setr_epi32(int32_t(0xFF0BFF0Bu), int32_t(0xFF0BFF0Bu), int32_t(0xFF0FFF0Fu), int32_t(0xFF0FFF0Fu),
-                              int32_t(0xFF0BFF0Bu), int32_t(0xFF0BFF0Bu), int32_t(0xFF0FFF0Fu), int32_t(0xFF0FFF0Fu));
-        const __m256i lo = blendWideAvx2<kKind>(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero),
-                                                _mm256_shuffle_epi8(sp, alphaLo));
-        const __m256i hi = blendWideAvx2<kKind>(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero),
-                                                _mm256_shuffle_epi8(sp, alphaHi));
-        out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), k.keep);
+        if constexpr (kKind == BlendKind::Over) {
+            out = _mm256_or_si256(overAvx2(sp, old), k.keep);
+        } else {
+            const __m256i dp = _mm256_or_si256(old, k.keep);
+            out = _mm256_or_si256(_mm256_packus_epi16(addWideAvx2<false>(sp, dp), addWideAvx2<true>(sp, dp)), k.keep);
+        }
         if constexpr (kTest && !kTail) {
             // The target block is loaded already: the pixels that fail the test keep it, and the
             // whole block is stored without a branch on how many passed.
@@ -340,25 +361,42 @@ ORVEX_AVX2_INLINE Avx2Constants avx2Constants(const SpanContext& c, uint32_t src
     k.orBits = _mm256_set1_epi32(int32_t(srcOr));
     k.keep = _mm256_set1_epi32(int32_t(c.keepMask));
     k.alphaBits = _mm256_set1_epi32(int32_t(0xFF000000u));
-    k.refs = _mm256_set1_epi32(int32_t(c.ref));
+    k.refs = _mm256_set1_epi32(int32_t(c.ref << 24));
     k.transparentKeeps = c.keepMask == 0 || (kTest && c.ref > 0);
     return k;
 }
 
-// The rows of one rectangle; the first ones asked for already when kPrefetch is false.
+// The rows of one rectangle; the first ones asked for already when kPrefetch is false. Short rows
+// ask for the row kPrefetchRows ahead a line with each block, so that the requests do not queue up
+// at the start of a row; past the last row, for the first rows of `next` (the next rectangle of a
+// run, when it is as wide), or else for their own lines, which are there already.
 template <BlendKind kKind, bool kTest, bool kPrefetch>
 ORVEX_AVX2_INLINE void rowsAvx2(const Avx2Constants& k, const uint32_t* src, size_t srcStride, uint32_t* dst,
-                                size_t dstStride, int32_t n, int32_t rows) {
+                                size_t dstStride, int32_t n, int32_t rows, const uint32_t* next = nullptr) {
     const __m256i all = _mm256_set1_epi32(-1);
     const int32_t whole = n & ~7;
     const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - whole), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     if constexpr (kPrefetch) {
         prefetchFirstRows(dst, dstStride, n, rows);
     }
+    const bool ask = n <= kPrefetchWidth;
     for (int32_t r = 0; r < rows; ++r, src += srcStride, dst += dstStride) {
-        prefetchAhead(dst, dstStride, n, r, rows);
-        for (int32_t i = 0; i < whole; i += 8) {
-            blockAvx2<kKind, kTest, false>(k, src + i, dst + i, all);
+        if (ask) {
+            const uint32_t* ahead = r + kPrefetchRows < rows ? dst + size_t(kPrefetchRows) * dstStride
+                                    : next != nullptr        ? next + size_t(r + kPrefetchRows - rows) * dstStride
+                                                             : dst;
+            prefetchLine(ahead + n - 1);
+            for (int32_t i = 0; i < whole; i += 8) {
+                prefetchLine(ahead + i);
+                blockAvx2<kKind, kTest, false>(k, src + i, dst + i, all);
+            }
+            if (whole < n) {
+                prefetchLine(ahead + whole);
+            }
+        } else {
+            for (int32_t i = 0; i < whole; i += 8) {
+                blockAvx2<kKind, kTest, false>(k, src + i, dst + i, all);
+            }
         }
         if (whole < n) {
             blockAvx2<kKind, kTest, true>(k, src + whole, dst + whole, tail);
@@ -384,8 +422,8 @@ __attribute__((target("avx2"))) void writeAvx2(const SpanContext& c, const uint3
 }
 
 // Rectangles far apart in the target (sprites, glyphs) wait for memory row by row unless their
-// rows are asked for early: those of the rectangle kRectsAhead on are asked for while one is
-// written.
+// rows are asked for early: the sixteen-pixel writer asks for those of the rectangle kRectsAhead
+// on while one is written.
 constexpr size_t kRectsAhead = 2;
 
 inline void prefetchRect(const SpanRect* rects, size_t i, size_t count, size_t dstStride) {
@@ -403,14 +441,20 @@ __attribute__((target("avx2"))) void writeRectsAvx2(const SpanContext& c, const 
             return writeRectsAvx2<kKind, false>(c, rects, count, srcStride, srcOr, dstStride);
         }
     }
+    // The rows asked for ahead run on into the next rectangle when it is as wide (and both have
+    // kPrefetchRows rows); otherwise its first rows are asked for at once.
     const Avx2Constants k = avx2Constants<kTest>(c, srcOr);
-    for (size_t i = 0; i < kRectsAhead; ++i) {
-        prefetchRect(rects, i, count, dstStride);
-    }
+    prefetchRect(rects, 0, count, dstStride);
     for (size_t i = 0; i < count; ++i) {
-        prefetchRect(rects, i + kRectsAhead, count, dstStride);
         const SpanRect& r = rects[i];
-        rowsAvx2<kKind, kTest, false>(k, r.src, srcStride, r.dst, dstStride, r.n, r.rows);
+        const SpanRect* next = i + 1 < count ? &rects[i + 1] : nullptr;
+        const bool chained =
+            next != nullptr && next->n == r.n && r.rows >= kPrefetchRows && next->rows >= kPrefetchRows;
+        if (next != nullptr && !chained) {
+            prefetchRect(rects, i + 1, count, dstStride);
+        }
+        rowsAvx2<kKind, kTest, false>(k, r.src, srcStride, r.dst, dstStride, r.n, r.rows,
+                                      chained ? next->dst : nullptr);
     }
 }
 
@@ -704,33 +748,6 @@ using Avx512Writers = WideWriters<kKind, kTest, SpanWriter::Avx512>;
 #endif
 
 }  // namespace
-
-BlendKind blendKind(const PipelineState& s) {
-    if (!s.alphaBlend || (s.srcBlend == kBlendOne && s.destBlend == kBlendZero)) {
-        return BlendKind::Copy;
-    }
-    if (s.srcBlend == kBlendSrcAlpha && s.destBlend == kBlendInvSrcAlpha) {
-        return BlendKind::Over;
-    }
-    if (s.srcBlend == kBlendSrcAlpha && s.destBlend == kBlendOne) {
-        return BlendKind::Additive;
-    }
-    return BlendKind::Generic;
-}
-
-TestKind testKind(const PipelineState& s) {
-    if (!s.alphaTest || s.alphaFunc == kCmpAlways || (s.alphaFunc == kCmpGreaterEqual && (s.alphaRef & 0xFFu) == 0)) {
-        return TestKind::None;
-    }
-    return s.alphaFunc == kCmpGreaterEqual ? TestKind::GreaterEqual : TestKind::Generic;
-}
-
-SpanContext::SpanContext(const PipelineState& s)
-    : keepMask(s.target != nullptr && s.target->hasAlpha() ? 0u : 0xFF000000u),
-      ref(s.alphaRef & 0xFFu),
-      alphaFunc(s.alphaFunc),
-      srcBlend(s.srcBlend),
-      destBlend(s.destBlend) {}
 
 SpanWrite chooseSpanWrite(BlendKind kind, TestKind test, SpanWriter widest) {
 #ifdef ORVEX_GPU_X86

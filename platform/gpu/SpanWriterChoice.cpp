@@ -1,9 +1,11 @@
 // Which span writer the rasterizers take: the widest the processor runs, unless the environment
-// asks for a narrower one (to compare writers, or to run the plain one on a wide machine).
+// asks for a narrower one (to compare writers, or to run the plain one on a wide machine); and
+// which of a writer's kinds a pipeline state takes.
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/gpu/Rasterizer.h"
+#include "platform/gpu/SpanWriter.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #define ORVEX_GPU_X86 1
@@ -52,5 +54,36 @@ const char* spanWriterName(SpanWriter writer) {
     }
     return "plain";
 }
+
+namespace Raster {
+
+BlendKind blendKind(const PipelineState& s) {
+    if (!s.alphaBlend || (s.srcBlend == kBlendOne && s.destBlend == kBlendZero)) {
+        return BlendKind::Copy;
+    }
+    if (s.srcBlend == kBlendSrcAlpha && s.destBlend == kBlendInvSrcAlpha) {
+        return BlendKind::Over;
+    }
+    if (s.srcBlend == kBlendSrcAlpha && s.destBlend == kBlendOne) {
+        return BlendKind::Additive;
+    }
+    return BlendKind::Generic;
+}
+
+TestKind testKind(const PipelineState& s) {
+    if (!s.alphaTest || s.alphaFunc == kCmpAlways || (s.alphaFunc == kCmpGreaterEqual && (s.alphaRef & 0xFFu) == 0)) {
+        return TestKind::None;
+    }
+    return s.alphaFunc == kCmpGreaterEqual ? TestKind::GreaterEqual : TestKind::Generic;
+}
+
+SpanContext::SpanContext(const PipelineState& s)
+    : keepMask(s.target != nullptr && s.target->hasAlpha() ? 0u : 0xFF000000u),
+      ref(s.alphaRef & 0xFFu),
+      alphaFunc(s.alphaFunc),
+      srcBlend(s.srcBlend),
+      destBlend(s.destBlend) {}
+
+}  // namespace Raster
 
 }  // namespace Platform::Gpu
