@@ -141,6 +141,8 @@ inline const char* const kScripts[] = {
     "Actor/Enemy/SLIM/SLIM01/actor.lua.lcd",
     "Actor/Enemy/SLIM/SLIM02/setup.lua.lcd",
     "Actor/Enemy/SLIM/SLIM02/actor.lua.lcd",
+    "Actor/Enemy/MOBB/MOBB00/setup.lua.lcd",
+    "Actor/Enemy/MOBB/MOBB00/actor.lua.lcd",
     "Actor/Enemy/MOBB/MOBB01/setup.lua.lcd",
     "Actor/Enemy/MOBB/MOBB01/actor.lua.lcd",
     "Actor/NonPlayer/VNDR/VNDR01/setup.lua.lcd",

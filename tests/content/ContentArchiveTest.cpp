@@ -333,8 +333,9 @@ TEST_F(ContentArchiveTest, ActorFoldersSetUpANamedActorWithEveryMotion) {
         ASSERT_TRUE(readEntry(*reader_, "Script/Lib/" + libraries[i] + ".lua.lcd", chunks[i]));
     }
     std::set<double> ids = {1};  // the player's
-    for (const char* folder : {"Actor/Enemy/SLIM/SLIM01/", "Actor/Enemy/SLIM/SLIM02/", "Actor/Enemy/MOBB/MOBB01/",
-                               "Actor/Enemy/GURD/GURD01/", "Actor/NonPlayer/VNDR/VNDR01/"}) {
+    for (const char* folder :
+         {"Actor/Enemy/SLIM/SLIM01/", "Actor/Enemy/SLIM/SLIM02/", "Actor/Enemy/MOBB/MOBB00/",
+          "Actor/Enemy/MOBB/MOBB01/", "Actor/Enemy/GURD/GURD01/", "Actor/NonPlayer/VNDR/VNDR01/"}) {
         SCOPED_TRACE(folder);
         lua_State* setup = loadChunk(std::string(folder) + "setup.lua.lcd", false);
         ASSERT_NE(setup, nullptr);

@@ -212,7 +212,8 @@ std::string resultOf(lua_State* state, const char* function, int& type) {
 
 // The game stores what these functions return and opens the paths later: every path must name
 // an entry of the archives, every number must be a number (a path made of digits would be read
-// as one), and a floor that generates enemies must say how often.
+// as one), a floor that generates enemies must say how often, and no floor plays a movie behind
+// its map.
 TEST_F(ContentArchiveTest, FloorSettingsNameEntriesThatExist) {
     int type = 0;
     for (const char* dungeon : {"Dungeon/DEMO10/00/00/", "Dungeon/R99/00/00/"}) {
@@ -251,12 +252,10 @@ TEST_F(ContentArchiveTest, FloorSettingsNameEntriesThatExist) {
                 EXPECT_TRUE(readEntry(*reader_, script + ".lcd", chunk)) << path;
             }
         }
-        const std::string movie = resultOf(state, "getBackMovieFilePath", type);
+        // A movie behind the map shows only past the map's edge, as a band at the screen's side
+        // next to the border: the sample's floors have none.
+        EXPECT_EQ(resultOf(state, "getBackMovieFilePath", type), "");
         EXPECT_EQ(type, LUA_TSTRING);
-        Bytes clip;
-        if (!movie.empty()) {
-            EXPECT_TRUE(readEntry(*reader_, movie, clip)) << movie;
-        }
         const int maxEnemies = std::stoi(resultOf(state, "getMaxAutoGenerateEnemyCount", type));
         EXPECT_EQ(type, LUA_TNUMBER);
         const int interval = std::stoi(resultOf(state, "getEnemyAutoGenerateTurnCount", type));

@@ -2,7 +2,8 @@
 -- random generator (a replay rebuilds the same floor). Runs on the floor worker thread: it
 -- only builds the map, the enemy list and the items.
 
-local ENEMIES = { "Actor/Enemy/SLIM/SLIM01/", "Actor/Enemy/MOBB/MOBB01/" }
+-- The young モッブリー: a new player meets a softer one here than on the floors below.
+local ENEMIES = { "Actor/Enemy/SLIM/SLIM01/", "Actor/Enemy/MOBB/MOBB00/" }
 -- What lies about: sword, shield, cake, tag, card, pot, money, medicine, a trap.
 local ITEMS = { 100, 110, 600, 300, 310, 400, 500, 620, 800 }
 local STAIRS_DOWN = 700

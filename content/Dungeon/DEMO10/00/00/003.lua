@@ -16,8 +16,9 @@ function getPrevScene() return 0 end
 function getNextScene() return STORY_SCENE end
 function getPrevDungeon() return "" end
 function getNextDungeon() return "" end
--- Behind the map, looped.
-function getBackMovieFilePath() return "Movie/back.ogv" end
+-- No movie behind the map: nothing covers it past the map's edge, where it showed as a band of
+-- light at the screen's side whenever the player stood near a border.
+function getBackMovieFilePath() return "" end
 function getMaxAutoGenerateEnemyCount() return 4 end
 function getEnemyAutoGenerateTurnCount() return 25 end
 function getInitialEnemyCount() return 2 end
