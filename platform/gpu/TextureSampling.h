@@ -18,4 +18,16 @@ uint32_t sampleLinear(const PixelImage& t, int64_t tu, int64_t tv);
 bool sampleRow(const PixelImage& tex, double rowU, double rowV, double dx, int64_t left, int32_t n, bool wide,
                std::vector<uint32_t>& columns, uint32_t* out);
 
+// The texel columns a run of n pixels from `left` reads, for spans whose texel u = rowU + dx * x
+// is the same in every row: the first column (kMin), how many (count), and for each pixel its
+// texel position less 256 * kMin (the column offset times 256 plus the 8-bit fraction). False
+// when the positions are out of the range sampleRowAt handles or the texture is reduced too much
+// to gain.
+bool rowColumns(double rowU, double dx, int64_t left, int32_t n, int64_t& kMin, int64_t& count,
+                std::vector<int32_t>& offsets);
+// Bilinear samples of such a run in the texel row of texel v = rowV (|rowV| < 2^30 - 1), with
+// the same results as sampleLinear: the columns blended once for the row, then weighed per pixel.
+void sampleRowAt(const PixelImage& tex, double rowV, int64_t kMin, int64_t count, const int32_t* offsets, int32_t n,
+                 bool wide, std::vector<uint32_t>& columns, uint32_t* out);
+
 }  // namespace Platform::Gpu::Raster
