@@ -1,16 +1,18 @@
-// Scaled, axis-aligned textured rectangles on the rasterizer at 800 x 600: a window frame's
-// stretched centre cell, a movie picture enlarged to the screen (both bilinear) and a point
-// sampled enlargement, each drawn as one quad (the rectangle path) beside the same two triangles
-// drawn one by one (the edge-walking path the quad took before), interleaved A, B, A, B in the
-// thread's CPU time. The time column is the quad's; `ratio` the quad's time over the triangles'.
-// Run pinned to one core, e.g.
-//   taskset -c 3 bench_graphics --benchmark_filter=ScaledQuad --benchmark_repetitions=9
+// Scaled, axis-aligned textured rectangles on the rasterizer at 800 x 600, and the stage of
+// tinted sprites. The rectangles (a window frame's stretched centre cell, a movie picture enlarged
+// to the screen, both bilinear, and a point sampled enlargement) are each drawn as one quad (the
+// rectangle path) beside the same two triangles drawn one by one (the edge-walking path the quad
+// took before), interleaved A, B, A, B in the thread's CPU time. The time column is A's, `ratio`
+// A's time over B's. Run pinned to one core, e.g.
+//   taskset -c 3 bench_graphics --benchmark_filter='ScaledQuad|Modulate' --benchmark_repetitions=9
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <vector>
 
 #include "platform/gpu/PixelImage.h"
 #include "platform/gpu/Rasterizer.h"
+#include "platform/gpu/TextureSampling.h"
 
 namespace {
 
@@ -80,5 +82,57 @@ void BM_ScaledQuadVsTriangles(benchmark::State& state) {
     state.counters["ratio"] = benchmark::Counter(triangles > 0 ? quad / triangles : 0);
 }
 BENCHMARK(BM_ScaledQuadVsTriangles)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The stage of a tinted sprite (texture times a constant colour) over a screen of texels: the
+// channel multiplications eight texels at a time (A) beside the per-channel table lookups of the
+// texel-by-texel combine (B), interleaved; `ratio` is A's time over B's.
+void BM_ModulateVsTable(benchmark::State& state) {
+    using namespace Platform::Gpu::Raster;
+    const uint32_t diffuse = 0xB0C0E0FFu;
+    uint32_t table[4 * 256];
+    for (uint32_t k = 0; k < 4; ++k) {
+        for (uint32_t x = 0; x < 256; ++x) {
+            table[k * 256 + x] = div255(x * ((diffuse >> (8 * k)) & 0xFFu)) << (8 * k);
+        }
+    }
+    uint32_t multipliers = 0;
+    if (!tableModulates(table, multipliers)) {
+        state.SkipWithError("the table does not modulate");
+        return;
+    }
+    std::vector<uint32_t> texels(800 * 600), out(800);
+    for (uint32_t i = 0; i < texels.size(); ++i) {
+        texels[i] = i * 0x9E3779B9u;
+    }
+    double simd = 0, lookups = 0;
+    for (auto _ : state) {
+        double start = threadSeconds();
+        for (uint32_t row = 0; row < 600; ++row) {
+            modulateTexels(texels.data() + row * 800, 0, multipliers, 800, true, out.data());
+            benchmark::ClobberMemory();
+        }
+        const double a = threadSeconds() - start;
+        state.SetIterationTime(a);
+        simd += a;
+        start = threadSeconds();
+        for (uint32_t row = 0; row < 600; ++row) {
+            const uint32_t* in = texels.data() + row * 800;
+            for (uint32_t i = 0; i < 800; ++i) {
+                const uint32_t t = in[i];
+                out[i] = table[t & 0xFFu] | table[256 + ((t >> 8) & 0xFFu)] | table[512 + ((t >> 16) & 0xFFu)] |
+                         table[768 + (t >> 24)];
+            }
+            benchmark::ClobberMemory();
+        }
+        lookups += threadSeconds() - start;
+    }
+    state.counters["table_ms"] = benchmark::Counter(lookups * 1e3 / double(state.iterations()));
+    state.counters["ratio"] = benchmark::Counter(lookups > 0 ? simd / lookups : 0);
+}
+BENCHMARK(BM_ModulateVsTable)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

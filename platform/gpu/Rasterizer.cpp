@@ -100,6 +100,8 @@ void Rasterizer::drawSpan(const Triangle& t, int64_t py, int64_t left, int64_t r
                 const int32_t run = std::min<int32_t>(n - i, int32_t(tex.width - x));
                 if (t.identityCombine) {
                     writeSpan(t, texels + x, alphaFill, dst + i, run);
+                } else if (t.modulates) {
+                    modulateTexels(texels + x, alphaFill, t.multipliers, run, writer_ != SpanWriter::Plain, src + i);
                 } else {
                     for (int32_t k = 0; k < run; ++k) {
                         src[i + k] = t.combineTexel(texels[x + k] | alphaFill, 0, 0);
@@ -116,7 +118,9 @@ void Rasterizer::drawSpan(const Triangle& t, int64_t py, int64_t left, int64_t r
         }
     }
     if (t.rowSampled && sampleRowSpan(t, py, left, n, src)) {
-        if (!t.identityCombine) {
+        if (t.modulates) {
+            modulateTexels(src, 0, t.multipliers, n, writer_ != SpanWriter::Plain, src);
+        } else if (!t.identityCombine) {
             for (int32_t i = 0; i < n; ++i) {
                 src[i] = t.combineTexel(src[i], 0, 0);
             }
@@ -236,7 +240,9 @@ void Rasterizer::drawScaledRectangle(const Triangle& t, int64_t kMin, int64_t co
                 src[i] = texels[columns[i]] | alphaFill;
             }
         }
-        if (!t.identityCombine) {
+        if (t.modulates) {
+            modulateTexels(src, 0, t.multipliers, n, writer_ != SpanWriter::Plain, src);
+        } else if (!t.identityCombine) {
             for (int32_t i = 0; i < n; ++i) {
                 src[i] = t.combineTexel(src[i], 0, 0);
             }

@@ -153,6 +153,28 @@ __attribute__((target("avx2"))) int32_t sampleOffsetsAvx2(const uint32_t* column
 }
 #endif
 
+#ifdef ORVEX_GPU_X86
+// Eight texels at a time: the bytes widened to 16 bits, times their multipliers, then div255's
+// (x + 128 + ((x + 128) >> 8)) >> 8, which stays within 16 bits for products of two bytes.
+__attribute__((target("avx2"))) int32_t modulateAvx2(const uint32_t* in, uint32_t srcOr, uint32_t multipliers,
+                                                     int32_t n, uint32_t* out) {
+    const __m256i ors = _mm256_set1_epi32(int32_t(srcOr));
+    const __m256i m = _mm256_cvtepu8_epi16(_mm_set1_epi32(int32_t(multipliers)));
+    const __m256i half = _mm256_set1_epi16(128);
+    const __m256i zero = _mm256_setzero_si256();
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i c = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)), ors);
+        __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(c, zero), m), half);
+        __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(c, zero), m), half);
+        lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+        hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+#endif
+
 // The texel rows of texel v = rowV and the columns kMin .. kMin + count - 1 of both, blended with
 // the row weight into `columnStore` (see blendColumnsScalar), in runs that wrap at the texture's
 // right edge. Returns the blended columns.
@@ -296,6 +318,39 @@ bool sampleRow(const PixelImage& tex, double rowU, double rowV, double dx, int64
         out[i] = sampleColumns(columns + 4 * ((tu >> 8) - kMin), uint32_t(tu & 0xFF));
     }
     return true;
+}
+
+bool tableModulates(const uint32_t* table, uint32_t& multipliers) {
+    multipliers = 0;
+    for (uint32_t k = 0; k < 4; ++k) {
+        const uint32_t m = channel(table[k * 256 + 255], int(8 * k));
+        for (uint32_t x = 0; x < 256; ++x) {
+            if (table[k * 256 + x] != div255(x * m) << (8 * k)) {
+                return false;
+            }
+        }
+        multipliers |= m << (8 * k);
+    }
+    return true;
+}
+
+void modulateTexels(const uint32_t* in, uint32_t srcOr, uint32_t multipliers, int32_t n, bool wide, uint32_t* out) {
+    int32_t i = 0;
+#ifdef ORVEX_GPU_X86
+    if (wide) {
+        i = modulateAvx2(in, srcOr, multipliers, n, out);
+    }
+#else
+    (void)wide;
+#endif
+    for (; i < n; ++i) {
+        const uint32_t c = in[i] | srcOr;
+        uint32_t v = 0;
+        for (int shift = 0; shift <= 24; shift += 8) {
+            v |= div255(channel(c, shift) * channel(multipliers, shift)) << shift;
+        }
+        out[i] = v;
+    }
 }
 
 bool rowColumns(double rowU, double dx, int64_t left, int32_t n, int64_t& kMin, int64_t& count,

@@ -30,4 +30,11 @@ bool rowColumns(double rowU, double dx, int64_t left, int32_t n, int64_t& kMin, 
 void sampleRowAt(const PixelImage& tex, double rowV, int64_t kMin, int64_t count, const int32_t* offsets, int32_t n,
                  bool wide, std::vector<uint32_t>& columns, uint32_t* out);
 
+// Whether a stage table (4 x 256 words, see Rasterizer::combineTable) multiplies each channel by a
+// constant: channel k of x gives div255(x * m_k) for every x; the multipliers m_k, one a byte,
+// go to `multipliers`.
+bool tableModulates(const uint32_t* table, uint32_t& multipliers);
+// out[i] = each channel of (in[i] | srcOr) times its multiplier, as div255 rounds it.
+void modulateTexels(const uint32_t* in, uint32_t srcOr, uint32_t multipliers, int32_t n, bool wide, uint32_t* out);
+
 }  // namespace Platform::Gpu::Raster

@@ -262,6 +262,7 @@ void Rasterizer::chooseStage(const PipelineState& s, Triangle& t) {
         st.table = directEnabled_ && t.tex != nullptr && t.constantColor && !st.identityCombine
                        ? combineTable(s, t.flatColor)
                        : nullptr;
+        st.modulates = st.table != nullptr && tableModulates(st.table, st.multipliers);
         st.constantSource = combine(s, kWhite, t.flatColor);
         st.context = SpanContext(s);
         const SpanWriter writer = directEnabled_ ? writer_ : SpanWriter::Plain;
@@ -272,6 +273,8 @@ void Rasterizer::chooseStage(const PipelineState& s, Triangle& t) {
     }
     t.identityCombine = cache.identityCombine;
     t.table = cache.table;
+    t.modulates = cache.modulates;
+    t.multipliers = cache.multipliers;
     t.constantSource = cache.constantSource;
     t.context = cache.context;
     t.write = cache.write;
