@@ -197,7 +197,11 @@ void GpuDevice::drawVertices(uint32_t type, uint32_t primitiveCount, const unsig
         return;
     }
     for (uint32_t i = 0; i < primitiveCount; ++i) {
-        if (type == kPrimitiveTriangleList) {
+        if (type == kPrimitiveTriangleStrip && (i & 1) == 0 && i + 1 < primitiveCount) {
+            // Two strip triangles at a time: a rectangle (a movie's picture) is drawn as one.
+            rasterizer_.drawStripPair(state, vertex(i), vertex(i + 1), vertex(i + 2), vertex(i + 3));
+            ++i;
+        } else if (type == kPrimitiveTriangleList) {
             rasterizer_.drawTriangle(state, vertex(3 * i), vertex(3 * i + 1), vertex(3 * i + 2));
         } else if ((i & 1) == 0) {
             rasterizer_.drawTriangle(state, vertex(i), vertex(i + 1), vertex(i + 2));

@@ -49,6 +49,9 @@ struct Rasterizer::Triangle {
     // The stage passes texels through unchanged; else, with a constant colour, `table` gives it.
     bool identityCombine = false;
     const uint32_t* table = nullptr;
+    // The table multiplies each channel by a constant, the bytes of `multipliers`.
+    bool modulates = false;
+    uint32_t multipliers = 0;
     uint32_t constantSource = 0;
     Raster::SpanContext context;
     Raster::SpanWrite write = nullptr;
@@ -144,6 +147,8 @@ struct Rasterizer::StageCache {
     bool valid = false;
     bool identityCombine = false;
     const uint32_t* table = nullptr;
+    bool modulates = false;
+    uint32_t multipliers = 0;
     uint32_t constantSource = 0;
     Raster::SpanContext context;
     Raster::SpanWrite write = nullptr;

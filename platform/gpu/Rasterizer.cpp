@@ -100,6 +100,8 @@ void Rasterizer::drawSpan(const Triangle& t, int64_t py, int64_t left, int64_t r
                 const int32_t run = std::min<int32_t>(n - i, int32_t(tex.width - x));
                 if (t.identityCombine) {
                     writeSpan(t, texels + x, alphaFill, dst + i, run);
+                } else if (t.modulates) {
+                    modulateTexels(texels + x, alphaFill, t.multipliers, run, writer_ != SpanWriter::Plain, src + i);
                 } else {
                     for (int32_t k = 0; k < run; ++k) {
                         src[i + k] = t.combineTexel(texels[x + k] | alphaFill, 0, 0);
@@ -116,7 +118,9 @@ void Rasterizer::drawSpan(const Triangle& t, int64_t py, int64_t left, int64_t r
         }
     }
     if (t.rowSampled && sampleRowSpan(t, py, left, n, src)) {
-        if (!t.identityCombine) {
+        if (t.modulates) {
+            modulateTexels(src, 0, t.multipliers, n, writer_ != SpanWriter::Plain, src);
+        } else if (!t.identityCombine) {
             for (int32_t i = 0; i < n; ++i) {
                 src[i] = t.combineTexel(src[i], 0, 0);
             }
@@ -191,6 +195,66 @@ void Rasterizer::drawTexelRectangle(const Triangle& t, int64_t left, int64_t rig
     directSpans_ += uint64_t(bottom - top + 1);
 }
 
+// The general path's formulas with what does not change along a row or a column taken out: with
+// u constant down a column and v constant along a row, texel u = roundToInt(rowU + dx * px) is
+// the same in every row (rowU = c + 0 * py is c) and texel v the same in every column. Point
+// sampling reads texel column `texelColumns_[i]`; bilinear sampling takes texel positions from
+// texelColumns_ (made by rowColumns, kMin and count its range).
+void Rasterizer::drawScaledRectangle(const Triangle& t, int64_t kMin, int64_t count, int64_t left, int64_t right,
+                                     int64_t top, int64_t bottom) {
+    const PixelImage& tex = *t.tex;
+    const int32_t n = int32_t(right - left + 1);
+    if (!t.linear) {
+        if (texelColumns_.size() < size_t(n)) {
+            texelColumns_.resize(size_t(n));
+        }
+        const double rowU = t.pu.c + t.pu.dy * double(top);
+        for (int32_t i = 0; i < n; ++i) {
+            const int64_t tu = roundToInt(rowU + t.pu.dx * double(left + i));
+            texelColumns_[size_t(i)] = int32_t(wrapIndex((tu + 128) >> 8, tex.width));
+        }
+    }
+    const int32_t* columns = texelColumns_.data();
+    const auto rowV = [&](int64_t py) { return t.pv.c + t.pv.dy * double(py) + t.pv.dx * double(left); };
+    // Rows of the same texel position (point sampling: the same texel row) are the same pixels.
+    const auto rowKey = [&](int64_t py) {
+        const int64_t tv = roundToInt(rowV(py));
+        return t.linear ? tv : int64_t(wrapIndex((tv + 128) >> 8, tex.height));
+    };
+    const uint32_t alphaFill = tex.hasAlpha() ? 0u : 0xFF000000u;
+    const size_t targetWidth = t.s->target->width;
+    const bool wide = writer_ != SpanWriter::Plain;
+    uint32_t* src = spanBuffer(size_t(n));
+    int64_t key = rowKey(top);
+    for (int64_t py = top; py <= bottom;) {
+        int64_t last = py;
+        int64_t next = 0;
+        while (last < bottom && (next = rowKey(last + 1)) == key) {
+            ++last;
+        }
+        if (t.linear) {
+            sampleRowAt(tex, rowV(py), kMin, count, columns, n, wide, columns_, src);
+        } else {
+            const uint32_t* texels = tex.row(uint32_t(key));
+            for (int32_t i = 0; i < n; ++i) {
+                src[i] = texels[columns[i]] | alphaFill;
+            }
+        }
+        if (t.modulates) {
+            modulateTexels(src, 0, t.multipliers, n, writer_ != SpanWriter::Plain, src);
+        } else if (!t.identityCombine) {
+            for (int32_t i = 0; i < n; ++i) {
+                src[i] = t.combineTexel(src[i], 0, 0);
+            }
+        }
+        const int32_t rows = int32_t(last - py + 1);
+        t.write(t.context, src, 0, 0, t.s->target->row(uint32_t(py)) + left, targetWidth, n, rows);
+        directSpans_ += uint64_t(rows);
+        py = last + 1;
+        key = next;
+    }
+}
+
 void Rasterizer::drawRows(Triangle& t) {
     int64_t left, right;
     for (int64_t py = t.yMin; py <= t.yMax; ++py) {
@@ -212,8 +276,20 @@ void Rasterizer::drawTriangle(const PipelineState& s, const RasterVertex& a, con
 void Rasterizer::drawQuad(const PipelineState& s, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                           const RasterVertex& d) {
     flushHeld();
-    if (!drawRectangleQuad(s, a, b, c, d)) {
+    if (!drawRectangleQuad(s, a, b, c, d) && !drawScaledRectangleQuad(s, a, b, c, d)) {
         drawQuadTriangles(s, a, b, c, d);
+    }
+}
+
+void Rasterizer::drawStripPair(const PipelineState& s, const RasterVertex& a, const RasterVertex& b,
+                               const RasterVertex& c, const RasterVertex& d) {
+    flushHeld();
+    const RasterVertex* corners[4] = {&b, &a, &c, &d};
+    const RasterVertex* first[3] = {&a, &b, &c};
+    const RasterVertex* second[3] = {&c, &b, &d};
+    if (!drawScaledRectangleTriangles(s, corners, first, second)) {
+        drawTriangle(s, a, b, c);
+        drawTriangle(s, c, b, d);
     }
 }
 
@@ -272,7 +348,9 @@ void Rasterizer::drawQuadHeld(const PipelineState& s, const RasterVertex& a, con
     const Triangle* t = rectangleShading(s, a, b, c, d, X, Y, made);
     if (t == nullptr) {
         flushHeld();
-        drawQuadTriangles(s, a, b, c, d);
+        if (!drawScaledRectangleQuad(s, a, b, c, d)) {
+            drawQuadTriangles(s, a, b, c, d);
+        }
         return;
     }
     int64_t left, right, top, bottom;

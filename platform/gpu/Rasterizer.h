@@ -98,6 +98,12 @@ public:
     void drawQuad(const PipelineState& state, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                   const RasterVertex& d);
 
+    // Draws the strip's triangles (a, b, c) and (c, b, d), with the same pixels as two
+    // drawTriangle calls; an axis-aligned rectangle whose texture coordinates change along one
+    // axis each is drawn row by row without walking its edges.
+    void drawStripPair(const PipelineState& state, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                       const RasterVertex& d);
+
     // drawQuad, except that an axis-aligned rectangle whose texels are written as they are (one
     // to one, not wrapping) may be held back and written with the run of such rectangles it is
     // part of: at flushHeld(), at the next draw of another kind, or when the run's writer, texture
@@ -141,6 +147,19 @@ private:
     // path without setting up its triangles; false (nothing drawn) for any other quad.
     bool drawRectangleQuad(const PipelineState& state, const RasterVertex& a, const RasterVertex& b,
                            const RasterVertex& c, const RasterVertex& d);
+    // Draws a quad that is an axis-aligned, textured rectangle of one colour, texel u constant
+    // down its columns and v along its rows, whose two triangles map pixels to texels alike,
+    // without walking edges; false (nothing drawn) for any other quad.
+    bool drawScaledRectangleQuad(const PipelineState& state, const RasterVertex& a, const RasterVertex& b,
+                                 const RasterVertex& c, const RasterVertex& d);
+    // The same for a rectangle drawn as the triangles `first` and `second` (turned as they are
+    // drawn), its corners in order round it from one end of the diagonal they share.
+    bool drawScaledRectangleTriangles(const PipelineState& state, const RasterVertex* const* corners,
+                                      const RasterVertex** first, const RasterVertex** second);
+    // The pixels of such a rectangle: each column's texel position worked out once, each row's
+    // once, and the rows that read the same texel rows written together.
+    void drawScaledRectangle(const Triangle& t, int64_t kMin, int64_t count, int64_t left, int64_t right, int64_t top,
+                             int64_t bottom);
     // drawQuad's two triangles, for a quad that does not take the rectangle path.
     void drawQuadTriangles(const PipelineState& state, const RasterVertex& a, const RasterVertex& b,
                            const RasterVertex& c, const RasterVertex& d);
@@ -191,8 +210,9 @@ private:
     const uint32_t* combineTable(const PipelineState& state, uint32_t diffuse);
 
     std::vector<uint32_t> span_;
-    std::vector<uint32_t> columns_;  // blended texel columns of sampleRowSpan
-    size_t spanConstantCount_ = 0;   // leading words of span_ known to hold spanConstant_
+    std::vector<uint32_t> columns_;      // blended texel columns of sampleRowSpan
+    std::vector<int32_t> texelColumns_;  // texel position of each pixel column of drawScaledRectangle
+    size_t spanConstantCount_ = 0;       // leading words of span_ known to hold spanConstant_
     uint32_t spanConstant_ = 0;
     uint32_t table_[4 * 256] = {};
     uint32_t tableKey_[7] = {};

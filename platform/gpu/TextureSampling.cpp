@@ -118,7 +118,96 @@ __attribute__((target("avx2"))) int32_t sampleColumnsAvx2(const uint32_t* column
     }
     return i;
 }
+
+// sampleColumnsAvx2 with the texel positions (less 256 * kMin) given.
+__attribute__((target("avx2"))) int32_t sampleOffsetsAvx2(const uint32_t* columns, const int32_t* offsets, int32_t n,
+                                                          uint32_t* out) {
+    const __m256i low = _mm256_set1_epi32(0xFF);
+    const __m256i bias = _mm256_set1_epi32(32768);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i tu = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + i));
+        const __m256i fx = _mm256_and_si256(tu, low);
+        alignas(32) int32_t index[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_slli_epi32(_mm256_srai_epi32(tu, 8), 2));
+        __m256i pairs[4];
+        for (int p = 0; p < 4; ++p) {
+            const uint32_t* a = columns + index[2 * p];
+            const uint32_t* b = columns + index[2 * p + 1];
+            const __m256i c0 =
+                _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(b), reinterpret_cast<const __m128i*>(a));
+            const __m256i c1 =
+                _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(b + 4), reinterpret_cast<const __m128i*>(a + 4));
+            const __m256i w = _mm256_permutevar8x32_epi32(
+                fx, _mm256_setr_epi32(2 * p, 2 * p, 2 * p, 2 * p, 2 * p + 1, 2 * p + 1, 2 * p + 1, 2 * p + 1));
+            const __m256i sum =
+                _mm256_add_epi32(_mm256_slli_epi32(c0, 8), _mm256_mullo_epi32(_mm256_sub_epi32(c1, c0), w));
+            pairs[p] = _mm256_srli_epi32(_mm256_add_epi32(sum, bias), 16);
+        }
+        const __m256i words =
+            _mm256_packus_epi16(_mm256_packus_epi32(pairs[0], pairs[1]), _mm256_packus_epi32(pairs[2], pairs[3]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permutevar8x32_epi32(words, order));
+    }
+    return i;
+}
 #endif
+
+#ifdef ORVEX_GPU_X86
+// Eight texels at a time: the bytes widened to 16 bits, times their multipliers, then div255's
+// (x + 128 + ((x + 128) >> 8)) >> 8, which stays within 16 bits for products of two bytes.
+__attribute__((target("avx2"))) int32_t modulateAvx2(const uint32_t* in, uint32_t srcOr, uint32_t multipliers,
+                                                     int32_t n, uint32_t* out) {
+    const __m256i ors = _mm256_set1_epi32(int32_t(srcOr));
+    const __m256i m = _mm256_cvtepu8_epi16(_mm_set1_epi32(int32_t(multipliers)));
+    const __m256i half = _mm256_set1_epi16(128);
+    const __m256i zero = _mm256_setzero_si256();
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i c = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)), ors);
+        __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(c, zero), m), half);
+        __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(c, zero), m), half);
+        lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+        hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+#endif
+
+// The texel rows of texel v = rowV and the columns kMin .. kMin + count - 1 of both, blended with
+// the row weight into `columnStore` (see blendColumnsScalar), in runs that wrap at the texture's
+// right edge. Returns the blended columns.
+uint32_t* blendRowColumns(const PixelImage& tex, double rowV, int64_t kMin, int64_t count, bool wide,
+                          std::vector<uint32_t>& columnStore) {
+    const int64_t tv = roundToInt(rowV);
+    const uint32_t fy = uint32_t(tv & 0xFF);
+    const uint32_t y0 = wrapIndex(tv >> 8, tex.height);
+    const uint32_t y1 = y0 + 1 == tex.height ? 0 : y0 + 1;
+    const uint32_t* row0 = tex.row(y0);
+    const uint32_t* row1 = tex.row(y1);
+    const uint32_t fill = tex.hasAlpha() ? 0u : 0xFF000000u;
+    if (columnStore.size() < size_t(4 * count)) {
+        columnStore.resize(size_t(4 * count));
+    }
+    uint32_t* columns = columnStore.data();
+    uint32_t x = wrapIndex(kMin, tex.width);
+    for (int64_t k = 0; k < count;) {
+        const int32_t run = int32_t(std::min<int64_t>(count - k, tex.width - x));
+#ifdef ORVEX_GPU_X86
+        if (wide) {
+            blendColumnsAvx2(row0 + x, row1 + x, fill, fy, run, columns + 4 * k);
+        } else
+#endif
+        {
+            (void)wide;
+            blendColumnsScalar(row0 + x, row1 + x, fill, fy, run, columns + 4 * k);
+        }
+        k += run;
+        x = 0;
+    }
+    return columns;
+}
 
 }  // namespace
 
@@ -229,6 +318,78 @@ bool sampleRow(const PixelImage& tex, double rowU, double rowV, double dx, int64
         out[i] = sampleColumns(columns + 4 * ((tu >> 8) - kMin), uint32_t(tu & 0xFF));
     }
     return true;
+}
+
+bool tableModulates(const uint32_t* table, uint32_t& multipliers) {
+    multipliers = 0;
+    for (uint32_t k = 0; k < 4; ++k) {
+        const uint32_t m = channel(table[k * 256 + 255], int(8 * k));
+        for (uint32_t x = 0; x < 256; ++x) {
+            if (table[k * 256 + x] != div255(x * m) << (8 * k)) {
+                return false;
+            }
+        }
+        multipliers |= m << (8 * k);
+    }
+    return true;
+}
+
+void modulateTexels(const uint32_t* in, uint32_t srcOr, uint32_t multipliers, int32_t n, bool wide, uint32_t* out) {
+    int32_t i = 0;
+#ifdef ORVEX_GPU_X86
+    if (wide) {
+        i = modulateAvx2(in, srcOr, multipliers, n, out);
+    }
+#else
+    (void)wide;
+#endif
+    for (; i < n; ++i) {
+        const uint32_t c = in[i] | srcOr;
+        uint32_t v = 0;
+        for (int shift = 0; shift <= 24; shift += 8) {
+            v |= div255(channel(c, shift) * channel(multipliers, shift)) << shift;
+        }
+        out[i] = v;
+    }
+}
+
+bool rowColumns(double rowU, double dx, int64_t left, int32_t n, int64_t& kMin, int64_t& count,
+                std::vector<int32_t>& offsets) {
+    const double first = rowU + dx * double(left);
+    const double last = rowU + dx * double(left + n - 1);
+    constexpr double kLimit = double(int64_t(1) << 30) - 1.0;
+    if (!(std::fabs(first) < kLimit && std::fabs(last) < kLimit)) {
+        return false;
+    }
+    kMin = std::min(roundToInt(first), roundToInt(last)) >> 8;
+    count = (std::max(roundToInt(first), roundToInt(last)) >> 8) + 2 - kMin;
+    if (count > 2 * int64_t(n) + 16) {
+        return false;
+    }
+    if (offsets.size() < size_t(n)) {
+        offsets.resize(size_t(n));
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        offsets[size_t(i)] = int32_t(roundToInt(rowU + dx * double(left + i)) - 256 * kMin);
+    }
+    return true;
+}
+
+void sampleRowAt(const PixelImage& tex, double rowV, int64_t kMin, int64_t count, const int32_t* offsets, int32_t n,
+                 bool wide, std::vector<uint32_t>& columnStore, uint32_t* out) {
+#ifndef ORVEX_GPU_X86
+    wide = false;
+#endif
+    const uint32_t* columns = blendRowColumns(tex, rowV, kMin, count, wide, columnStore);
+    int32_t i = 0;
+#ifdef ORVEX_GPU_X86
+    if (wide) {
+        i = sampleOffsetsAvx2(columns, offsets, n, out);
+    }
+#endif
+    for (; i < n; ++i) {
+        out[i] = sampleColumns(columns + 4 * (offsets[i] >> 8), uint32_t(offsets[i] & 0xFF));
+    }
 }
 
 }  // namespace Platform::Gpu::Raster

@@ -18,4 +18,23 @@ uint32_t sampleLinear(const PixelImage& t, int64_t tu, int64_t tv);
 bool sampleRow(const PixelImage& tex, double rowU, double rowV, double dx, int64_t left, int32_t n, bool wide,
                std::vector<uint32_t>& columns, uint32_t* out);
 
+// The texel columns a run of n pixels from `left` reads, for spans whose texel u = rowU + dx * x
+// is the same in every row: the first column (kMin), how many (count), and for each pixel its
+// texel position less 256 * kMin (the column offset times 256 plus the 8-bit fraction). False
+// when the positions are out of the range sampleRowAt handles or the texture is reduced too much
+// to gain.
+bool rowColumns(double rowU, double dx, int64_t left, int32_t n, int64_t& kMin, int64_t& count,
+                std::vector<int32_t>& offsets);
+// Bilinear samples of such a run in the texel row of texel v = rowV (|rowV| < 2^30 - 1), with
+// the same results as sampleLinear: the columns blended once for the row, then weighed per pixel.
+void sampleRowAt(const PixelImage& tex, double rowV, int64_t kMin, int64_t count, const int32_t* offsets, int32_t n,
+                 bool wide, std::vector<uint32_t>& columns, uint32_t* out);
+
+// Whether a stage table (4 x 256 words, see Rasterizer::combineTable) multiplies each channel by a
+// constant: channel k of x gives div255(x * m_k) for every x; the multipliers m_k, one a byte,
+// go to `multipliers`.
+bool tableModulates(const uint32_t* table, uint32_t& multipliers);
+// out[i] = each channel of (in[i] | srcOr) times its multiplier, as div255 rounds it.
+void modulateTexels(const uint32_t* in, uint32_t srcOr, uint32_t multipliers, int32_t n, bool wide, uint32_t* out);
+
 }  // namespace Platform::Gpu::Raster

@@ -262,6 +262,7 @@ void Rasterizer::chooseStage(const PipelineState& s, Triangle& t) {
         st.table = directEnabled_ && t.tex != nullptr && t.constantColor && !st.identityCombine
                        ? combineTable(s, t.flatColor)
                        : nullptr;
+        st.modulates = st.table != nullptr && tableModulates(st.table, st.multipliers);
         st.constantSource = combine(s, kWhite, t.flatColor);
         st.context = SpanContext(s);
         const SpanWriter writer = directEnabled_ ? writer_ : SpanWriter::Plain;
@@ -272,6 +273,8 @@ void Rasterizer::chooseStage(const PipelineState& s, Triangle& t) {
     }
     t.identityCombine = cache.identityCombine;
     t.table = cache.table;
+    t.modulates = cache.modulates;
+    t.multipliers = cache.multipliers;
     t.constantSource = cache.constantSource;
     t.context = cache.context;
     t.write = cache.write;
@@ -397,6 +400,75 @@ const Rasterizer::Triangle* Rasterizer::rectangleShading(const PipelineState& s,
         return reused->exactTexel && reused->directAt(reused->tuBase, reused->tvBase) ? reused : nullptr;
     }
     return shadeRectangle(s, corners, X, Y, made) ? &made : nullptr;
+}
+
+bool Rasterizer::drawScaledRectangleQuad(const PipelineState& s, const RasterVertex& a, const RasterVertex& b,
+                                         const RasterVertex& c, const RasterVertex& d) {
+    const RasterVertex* corners[4] = {&a, &b, &c, &d};
+    const RasterVertex* first[3] = {&a, &b, &c};
+    const RasterVertex* second[3] = {&a, &c, &d};
+    return drawScaledRectangleTriangles(s, corners, first, second);
+}
+
+// `corners` go round the rectangle from one end of the diagonal the two triangles share.
+bool Rasterizer::drawScaledRectangleTriangles(const PipelineState& s, const RasterVertex* const* corners,
+                                              const RasterVertex** first, const RasterVertex** second) {
+    const uint32_t color = corners[0]->color;
+    const bool oneColor = s.flatShading
+                              ? first[0]->color == second[0]->color
+                              : corners[1]->color == color && corners[2]->color == color && corners[3]->color == color;
+    if (!directEnabled_ || s.target == nullptr || s.texture == nullptr || s.clip.left >= s.clip.right ||
+        s.clip.top >= s.clip.bottom || !oneColor) {
+        return false;
+    }
+    int64_t X[4], Y[4];
+    if (!snap(corners, 4, X, Y)) {
+        return false;
+    }
+    const bool rectangle = (Y[0] == Y[1] && X[1] == X[2] && Y[2] == Y[3] && X[3] == X[0]) ||
+                           (X[0] == X[1] && Y[1] == Y[2] && X[2] == X[3] && Y[3] == Y[0]);
+    if (!rectangle) {
+        return false;
+    }
+    int64_t X1[3], Y1[3], area = 0;
+    if (!snap(first, 3, X1, Y1) || !orient(s, first, X1, Y1, area)) {
+        return false;
+    }
+    Triangle t;
+    shade(s, first, X1, Y1, area, t);
+    // u must not change down a column nor v along a row, and every sum must be finite.
+    if (t.tex == nullptr || !t.constantColor || !(t.pu.dy == 0.0 && t.pv.dx == 0.0) || !std::isfinite(t.pu.c) ||
+        !std::isfinite(t.pu.dx) || !std::isfinite(t.pv.c) || !std::isfinite(t.pv.dy)) {
+        return false;
+    }
+    // The second triangle must give every pixel the texel the first would.
+    int64_t X2[3], Y2[3], area2 = 0;
+    Plane pu, pv;
+    if (!snap(second, 3, X2, Y2) || !orient(s, second, X2, Y2, area2)) {
+        return false;
+    }
+    texturePlanes(second, X2, Y2, area2, *t.tex, pu, pv, slopes_ + 2);
+    if (!(pu == t.pu && pv == t.pv)) {
+        return false;
+    }
+    int64_t left, right, top, bottom;
+    if (!rectangleArea(s.clip, X, Y, left, right, top, bottom)) {
+        return true;
+    }
+    int64_t kMin = 0, count = 0;
+    if (t.linear) {
+        // Row sampling's range, for the first and the last row (v is monotonic down the columns).
+        constexpr double kLimit = double(int64_t(1) << 30) - 1.0;
+        const double topV = t.pv.c + t.pv.dy * double(top) + t.pv.dx * double(left);
+        const double bottomV = t.pv.c + t.pv.dy * double(bottom) + t.pv.dx * double(left);
+        if (!(std::fabs(topV) < kLimit && std::fabs(bottomV) < kLimit) ||
+            !rowColumns(t.pu.c + t.pu.dy * double(top), t.pu.dx, left, int32_t(right - left + 1), kMin, count,
+                        texelColumns_)) {
+            return false;
+        }
+    }
+    drawScaledRectangle(t, kMin, count, left, right, top, bottom);
+    return true;
 }
 
 bool Rasterizer::drawRectangleQuad(const PipelineState& s, const RasterVertex& a, const RasterVertex& b,

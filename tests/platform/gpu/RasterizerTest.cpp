@@ -350,6 +350,15 @@ TEST_F(RasterTest, FastPathsGiveTheSamePixelsAsTheGeneralPath) {
         {"enlarged as a list", 20.6f, 3.4f, 77.4f, 44.6f, 0.2f, 0.3f, 0.7f, 0.6f, Primitives::List},
         {"sheared along u", 5.5f, 6.5f, 70.5f, 58.5f, 0.1f, 0.2f, 1.3f, 1.1f, Primitives::Fan, 0.7f},
         {"transposed", 30.5f, 8.5f, 90.5f, 50.5f, 0.1f, 0.2f, 1.3f, 1.1f, Primitives::Fan, 0, true},
+        // Scaled rectangles as window frames and pictures draw them: stretched one way only, much
+        // enlarged and cut by the clip, a single texel row stretched down, reduced and clipped.
+        {"stretched across, 1:1 down", 4.5f, 6.5f, 90.5f, 22.5f, 0, 0, 2, 1, Primitives::Fan},
+        {"stretched down, 1:1 across", 40.5f, 0.5f, 56.5f, 63.5f, 0.5f, 0.25f, 1.5f, 1.5f, Primitives::Strip},
+        {"enlarged eight times, scissored", -3.5f, 2.5f, 124.5f, 66.5f, 0.25f, 0.5f, 1.25f, 1.0f, Primitives::Fan, 0,
+         false, 0, false, Clip::Scissor},
+        {"one texel row stretched down", 10.5f, 5.5f, 60.5f, 55.5f, 0.1f, 0.5f, 1.1f, 0.5f, Primitives::Fan},
+        {"reduced, through a viewport", -6.25f, 3.75f, 40.75f, 30.25f, 0.3f, 0.1f, 5.7f, 3.9f, Primitives::Fan, 0,
+         false, 2, true, Clip::Viewport},
         // Axis-aligned 1:1 rectangles: texel centres on pixel centres or not, edges on pixel
         // centres or between them, any corner first, either winding, clipped every way.
         {"1:1 with edges on pixel centres", 2, 3, 66, 35, kHalfTexel, kHalfTexel, 4 + kHalfTexel, 2 + kHalfTexel,
@@ -503,6 +512,22 @@ TEST_F(RasterTest, FastPathsGiveTheSamePixelsAsTheGeneralPath) {
         draw(g, 0x80C0FF40u);
         // Bilinear quads take a fast path unless v changes along a row.
         EXPECT_EQ(!g.transposed, device->directSpanCount() > countBefore) << g.name;
+    }
+    // Point sampled, every fan or strip quad whose u does not change down its columns nor v along
+    // its rows takes a fast path: 1:1 the texel rows, scaled the rectangle's texel columns and rows
+    // (a list's separate triangles only when 1:1).
+    device->setSamplerState(0, SamplerState::MagFilter, kFilterPoint);
+    device->setSamplerState(0, SamplerState::MinFilter, kFilterPoint);
+    for (const Geometry& g : shapes) {
+        const uint64_t countBefore = device->directSpanCount();
+        draw(g, 0x80C0FF40u);
+        const bool oneToOne = g.r - g.l == (g.u1 - g.u0) * 16 && g.b - g.t == (g.v1 - g.v0) * 16;
+        // The strip's two triangles make their planes from different corners, and for this one
+        // they round apart: each is drawn on its own.
+        const bool roundsApart = std::string(g.name) == "wrapping at both edges";
+        const bool fast =
+            !g.transposed && g.shearU == 0 && !roundsApart && (g.primitives != Primitives::List || oneToOne);
+        EXPECT_EQ(fast, device->directSpanCount() > countBefore) << g.name;
     }
     EXPECT_EQ(2 * 2 * 4 * 4 * 2 * 2, compared);
     device->setTexture(0, nullptr);
