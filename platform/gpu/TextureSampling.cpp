@@ -77,44 +77,46 @@ ORVEX_AVX2_INLINE __m128i texelPositions(__m256d rowU, __m256d dx, int64_t x) {
     return _mm256_cvtpd_epi32(_mm256_floor_pd(u));
 }
 
+// Eight pixels from their texel positions in 1/256 texel, counted from the first column kept: per
+// channel c0 * 256 + (c1 - c0) * fx, which is c0 * (256 - fx) + c1 * fx.
+ORVEX_AVX2_INLINE void blendEightAvx2(const uint32_t* columns, __m256i tu, uint32_t* out) {
+    const __m256i fx = _mm256_and_si256(tu, _mm256_set1_epi32(0xFF));
+    alignas(32) int32_t index[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_slli_epi32(_mm256_srai_epi32(tu, 8), 2));
+    __m256i pairs[4];
+    for (int p = 0; p < 4; ++p) {
+        const uint32_t* a = columns + index[2 * p];
+        const uint32_t* b = columns + index[2 * p + 1];
+        const __m256i c0 =
+            _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(b), reinterpret_cast<const __m128i*>(a));
+        const __m256i c1 =
+            _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(b + 4), reinterpret_cast<const __m128i*>(a + 4));
+        const __m256i w = _mm256_permutevar8x32_epi32(
+            fx, _mm256_setr_epi32(2 * p, 2 * p, 2 * p, 2 * p, 2 * p + 1, 2 * p + 1, 2 * p + 1, 2 * p + 1));
+        const __m256i sum = _mm256_add_epi32(_mm256_slli_epi32(c0, 8), _mm256_mullo_epi32(_mm256_sub_epi32(c1, c0), w));
+        pairs[p] = _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(32768)), 16);
+    }
+    const __m256i words =
+        _mm256_packus_epi16(_mm256_packus_epi32(pairs[0], pairs[1]), _mm256_packus_epi32(pairs[2], pairs[3]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_permutevar8x32_epi32(words, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+}
+
 // Eight pixels at a time. The texel position of pixel i is floor(rowU + dx * (left + i) + 0.5)
 // computed with the same double operations as the general path (a product, then sums; no fused
-// multiply-add), so each pixel takes the same texels and weights; then per channel
-// c0 * 256 + (c1 - c0) * fx, which is c0 * (256 - fx) + c1 * fx. Positions must stay within
+// multiply-add), so each pixel takes the same texels and weights. Positions must stay within
 // +-2^30 texel/256.
 __attribute__((target("avx2"))) int32_t sampleColumnsAvx2(const uint32_t* columns, int64_t kMin, double rowU, double dx,
                                                           int64_t left, int32_t n, uint32_t* out) {
     const __m256d dxs = _mm256_set1_pd(dx);
     const __m256d rows = _mm256_set1_pd(rowU);
-    const __m256i low = _mm256_set1_epi32(0xFF);
-    const __m256i bias = _mm256_set1_epi32(32768);
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    const __m256i kMins = _mm256_set1_epi32(int32_t(kMin));
+    // Less a whole number of texels, the weights (the low byte) stay as they are.
+    const __m256i first = _mm256_set1_epi32(int32_t(kMin * 256));
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i tu =
             _mm256_set_m128i(texelPositions(rows, dxs, left + i + 4), texelPositions(rows, dxs, left + i));
-        const __m256i fx = _mm256_and_si256(tu, low);
-        alignas(32) int32_t index[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(index),
-                           _mm256_slli_epi32(_mm256_sub_epi32(_mm256_srai_epi32(tu, 8), kMins), 2));
-        __m256i pairs[4];
-        for (int p = 0; p < 4; ++p) {
-            const uint32_t* a = columns + index[2 * p];
-            const uint32_t* b = columns + index[2 * p + 1];
-            const __m256i c0 =
-                _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(b), reinterpret_cast<const __m128i*>(a));
-            const __m256i c1 =
-                _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(b + 4), reinterpret_cast<const __m128i*>(a + 4));
-            const __m256i w = _mm256_permutevar8x32_epi32(
-                fx, _mm256_setr_epi32(2 * p, 2 * p, 2 * p, 2 * p, 2 * p + 1, 2 * p + 1, 2 * p + 1, 2 * p + 1));
-            const __m256i sum =
-                _mm256_add_epi32(_mm256_slli_epi32(c0, 8), _mm256_mullo_epi32(_mm256_sub_epi32(c1, c0), w));
-            pairs[p] = _mm256_srli_epi32(_mm256_add_epi32(sum, bias), 16);
-        }
-        const __m256i words =
-            _mm256_packus_epi16(_mm256_packus_epi32(pairs[0], pairs[1]), _mm256_packus_epi32(pairs[2], pairs[3]));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permutevar8x32_epi32(words, order));
+        blendEightAvx2(columns, _mm256_sub_epi32(tu, first), out + i);
     }
     return i;
 }
@@ -122,32 +124,9 @@ __attribute__((target("avx2"))) int32_t sampleColumnsAvx2(const uint32_t* column
 // sampleColumnsAvx2 with the texel positions (less 256 * kMin) given.
 __attribute__((target("avx2"))) int32_t sampleOffsetsAvx2(const uint32_t* columns, const int32_t* offsets, int32_t n,
                                                           uint32_t* out) {
-    const __m256i low = _mm256_set1_epi32(0xFF);
-    const __m256i bias = _mm256_set1_epi32(32768);
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i tu = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + i));
-        const __m256i fx = _mm256_and_si256(tu, low);
-        alignas(32) int32_t index[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_slli_epi32(_mm256_srai_epi32(tu, 8), 2));
-        __m256i pairs[4];
-        for (int p = 0; p < 4; ++p) {
-            const uint32_t* a = columns + index[2 * p];
-            const uint32_t* b = columns + index[2 * p + 1];
-            const __m256i c0 =
-                _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(b), reinterpret_cast<const __m128i*>(a));
-            const __m256i c1 =
-                _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(b + 4), reinterpret_cast<const __m128i*>(a + 4));
-            const __m256i w = _mm256_permutevar8x32_epi32(
-                fx, _mm256_setr_epi32(2 * p, 2 * p, 2 * p, 2 * p, 2 * p + 1, 2 * p + 1, 2 * p + 1, 2 * p + 1));
-            const __m256i sum =
-                _mm256_add_epi32(_mm256_slli_epi32(c0, 8), _mm256_mullo_epi32(_mm256_sub_epi32(c1, c0), w));
-            pairs[p] = _mm256_srli_epi32(_mm256_add_epi32(sum, bias), 16);
-        }
-        const __m256i words =
-            _mm256_packus_epi16(_mm256_packus_epi32(pairs[0], pairs[1]), _mm256_packus_epi32(pairs[2], pairs[3]));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permutevar8x32_epi32(words, order));
+        blendEightAvx2(columns, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + i)), out + i);
     }
     return i;
 }
