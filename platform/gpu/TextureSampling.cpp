@@ -255,37 +255,8 @@ bool sampleRow(const PixelImage& tex, double rowU, double rowV, double dx, int64
     if (count > 2 * int64_t(n) + 16) {
         return false;  // a much reduced texture: most columns would go unused
     }
-    const int64_t tv = roundToInt(rowV);
-    const uint32_t fy = uint32_t(tv & 0xFF);
-    const uint32_t y0 = wrapIndex(tv >> 8, tex.height);
-    const uint32_t y1 = y0 + 1 == tex.height ? 0 : y0 + 1;
-    const uint32_t* row0 = tex.row(y0);
-    const uint32_t* row1 = tex.row(y1);
-    const uint32_t fill = tex.hasAlpha() ? 0u : 0xFF000000u;
-#ifndef ORVEX_GPU_X86
-    wide = false;
-#endif
-
-    // Each column of the range blended once (an enlarged texture reuses them across pixels), in
-    // runs that wrap at the texture's right edge.
-    if (columnStore.size() < size_t(4 * count)) {
-        columnStore.resize(size_t(4 * count));
-    }
-    uint32_t* columns = columnStore.data();
-    uint32_t x = wrapIndex(kMin, tex.width);
-    for (int64_t k = 0; k < count;) {
-        const int32_t run = int32_t(std::min<int64_t>(count - k, tex.width - x));
-#ifdef ORVEX_GPU_X86
-        if (wide) {
-            blendColumnsAvx2(row0 + x, row1 + x, fill, fy, run, columns + 4 * k);
-        } else
-#endif
-        {
-            blendColumnsScalar(row0 + x, row1 + x, fill, fy, run, columns + 4 * k);
-        }
-        k += run;
-        x = 0;
-    }
+    // Each column of the range blended once: an enlarged texture reuses them across pixels.
+    const uint32_t* columns = blendRowColumns(tex, rowV, kMin, count, wide, columnStore);
     int32_t i = 0;
 #ifdef ORVEX_GPU_X86
     if (wide) {
