@@ -5,7 +5,7 @@ add_library(orvex_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/TestMain.
 target_link_libraries(orvex_test_main PUBLIC GTest::gtest GTest::gmock)
 
 function(orvex_add_test)
-  cmake_parse_arguments(ARG "SERIAL" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "NAME;TIMEOUT;LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} orvex_test_main)
   target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -26,6 +26,11 @@ function(orvex_add_test)
   # glibc fills every new and every freed heap block with this byte: a read of memory never
   # written, or already freed, then meets garbage every run instead of the zeros a fresh page
   # mostly holds (so such a read fails every run, not once in a hundred under load).
+  # LOCK: a file the tests share in their working folder; tests of one lock never run at once.
+  set(lock)
+  if(ARG_LOCK)
+    set(lock RESOURCE_LOCK ${ARG_LOCK})
+  endif()
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout} PROCESSORS ${processors}
-                       ENVIRONMENT "MALLOC_PERTURB_=69")
+                       ENVIRONMENT "MALLOC_PERTURB_=69" ${lock})
 endfunction()
