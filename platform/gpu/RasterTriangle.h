@@ -131,7 +131,9 @@ struct Rasterizer::Triangle {
     }
 };
 
-// The stage and blend choices of the last triangle set up, and what they depend on.
+// The stage and blend choices of the last few triangles' states, and what they depend on: a
+// frame that tints run after run of sprites with a handful of colours (strips of a picture fading
+// out, say) finds each colour's choices and table kept instead of working them out again.
 struct Rasterizer::StageCache {
     struct Key {
         uint32_t colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
@@ -143,16 +145,26 @@ struct Rasterizer::StageCache {
         SpanWriter writer;
 
         bool operator==(const Key&) const = default;
-    } key{};
-    bool valid = false;
-    bool identityCombine = false;
-    const uint32_t* table = nullptr;
-    bool modulates = false;
-    uint32_t multipliers = 0;
-    uint32_t constantSource = 0;
-    Raster::SpanContext context;
-    Raster::SpanWrite write = nullptr;
-    Raster::SpanWriteRects writeRects = nullptr;
+    };
+    struct Entry {
+        Key key{};
+        bool valid = false;
+        bool identityCombine = false;
+        const uint32_t* table = nullptr;  // into `tableWords`, or null
+        bool modulates = false;
+        uint32_t multipliers = 0;
+        uint32_t constantSource = 0;
+        Raster::SpanContext context;
+        Raster::SpanWrite write = nullptr;
+        Raster::SpanWriteRects writeRects = nullptr;
+        // The stage's output for a constant diffuse colour, per texel channel (4 x 256 words, each
+        // holding its channel in place).
+        uint32_t tableWords[4 * 256] = {};
+    };
+    static constexpr size_t kEntries = 16;
+    Entry entries[kEntries];
+    size_t last = 0;    // the entry found or made last
+    size_t oldest = 0;  // the next entry to make again, round the ring
 };
 
 // A run of held rectangles and what they are written with; rectangles are held only while these

@@ -70,6 +70,18 @@ bool Rasterizer::sampleRowSpan(const Triangle& t, int64_t py, int64_t left, int3
                      writer_ != SpanWriter::Plain, columns_, out);
 }
 
+// The stage's output for n sampled texels, in place (the stage of a triangle whose colour is the
+// same at every pixel).
+void Rasterizer::combineSpan(const Triangle& t, uint32_t* src, int32_t n) const {
+    if (t.modulates) {
+        modulateTexels(src, 0, t.multipliers, n, writer_ != SpanWriter::Plain, src);
+    } else if (!t.identityCombine) {
+        for (int32_t i = 0; i < n; ++i) {
+            src[i] = t.combineTexel(src[i], 0, 0);
+        }
+    }
+}
+
 void Rasterizer::drawSpan(const Triangle& t, int64_t py, int64_t left, int64_t right) {
     const PipelineState& s = *t.s;
     const int32_t n = int32_t(right - left + 1);
@@ -118,13 +130,7 @@ void Rasterizer::drawSpan(const Triangle& t, int64_t py, int64_t left, int64_t r
         }
     }
     if (t.rowSampled && sampleRowSpan(t, py, left, n, src)) {
-        if (t.modulates) {
-            modulateTexels(src, 0, t.multipliers, n, writer_ != SpanWriter::Plain, src);
-        } else if (!t.identityCombine) {
-            for (int32_t i = 0; i < n; ++i) {
-                src[i] = t.combineTexel(src[i], 0, 0);
-            }
-        }
+        combineSpan(t, src, n);
         writeSpan(t, src, 0, dst, n);
         ++directSpans_;
         return;
@@ -240,13 +246,7 @@ void Rasterizer::drawScaledRectangle(const Triangle& t, int64_t kMin, int64_t co
                 src[i] = texels[columns[i]] | alphaFill;
             }
         }
-        if (t.modulates) {
-            modulateTexels(src, 0, t.multipliers, n, writer_ != SpanWriter::Plain, src);
-        } else if (!t.identityCombine) {
-            for (int32_t i = 0; i < n; ++i) {
-                src[i] = t.combineTexel(src[i], 0, 0);
-            }
-        }
+        combineSpan(t, src, n);
         const int32_t rows = int32_t(last - py + 1);
         t.write(t.context, src, 0, 0, t.s->target->row(uint32_t(py)) + left, targetWidth, n, rows);
         directSpans_ += uint64_t(rows);

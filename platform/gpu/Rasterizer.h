@@ -199,24 +199,22 @@ private:
     void drawSpan(const Triangle& t, int64_t py, int64_t left, int64_t right);
     void drawTexelRectangle(const Triangle& t, int64_t left, int64_t right, int64_t top, int64_t bottom);
     void writeSpan(const Triangle& t, const uint32_t* src, uint32_t srcOr, uint32_t* dst, int32_t n);
+    void combineSpan(const Triangle& t, uint32_t* src, int32_t n) const;
     uint32_t* spanBuffer(size_t n);
     // The constant source colour of t in the span buffer, at least n words of it.
     const uint32_t* constantSpan(const Triangle& t, size_t n);
     // Bilinear samples of a span whose texel row is the same for every pixel; false (nothing
     // written) when the span's texel positions are out of the range it handles.
     bool sampleRowSpan(const Triangle& t, int64_t py, int64_t left, int32_t n, uint32_t* out);
-    // The stage's output for a constant diffuse colour, per texel channel (4 x 256 words, each
-    // holding its channel in place); rebuilt only when the stage or the colour changes.
-    const uint32_t* combineTable(const PipelineState& state, uint32_t diffuse);
+    // Fills `table` with the stage's output for a constant diffuse colour, per texel channel
+    // (4 x 256 words, each holding its channel in place).
+    static void combineTable(const PipelineState& state, uint32_t diffuse, uint32_t* table);
 
     std::vector<uint32_t> span_;
     std::vector<uint32_t> columns_;      // blended texel columns of sampleRowSpan
     std::vector<int32_t> texelColumns_;  // texel position of each pixel column of drawScaledRectangle
     size_t spanConstantCount_ = 0;       // leading words of span_ known to hold spanConstant_
     uint32_t spanConstant_ = 0;
-    uint32_t table_[4 * 256] = {};
-    uint32_t tableKey_[7] = {};
-    bool tableValid_ = false;
     uint64_t directSpans_ = 0;
     bool directEnabled_ = true;
     SpanWriter writer_;

@@ -106,20 +106,14 @@ void texturePlanes(const RasterVertex* const* v, const int64_t* X, const int64_t
 
 }  // namespace
 
-const uint32_t* Rasterizer::combineTable(const PipelineState& s, uint32_t diffuse) {
-    const uint32_t key[7] = {s.colorOp, s.colorArg1, s.colorArg2, s.alphaOp, s.alphaArg1, s.alphaArg2, diffuse};
-    if (!tableValid_ || !std::equal(key, key + 7, tableKey_)) {
-        // With a constant diffuse colour each output channel depends on its texel channel only.
-        for (uint32_t k = 0; k < 4; ++k) {
-            const uint32_t mask = 0xFFu << (8 * k);
-            for (uint32_t x = 0; x < 256; ++x) {
-                table_[k * 256 + x] = combine(s, x << (8 * k), diffuse) & mask;
-            }
+void Rasterizer::combineTable(const PipelineState& s, uint32_t diffuse, uint32_t* table) {
+    // With a constant diffuse colour each output channel depends on its texel channel only.
+    for (uint32_t k = 0; k < 4; ++k) {
+        const uint32_t mask = 0xFFu << (8 * k);
+        for (uint32_t x = 0; x < 256; ++x) {
+            table[k * 256 + x] = combine(s, x << (8 * k), diffuse) & mask;
         }
-        std::copy(key, key + 7, tableKey_);
-        tableValid_ = true;
     }
-    return table_;
 }
 
 bool Rasterizer::setUp(const PipelineState& s, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
@@ -255,13 +249,28 @@ void Rasterizer::chooseStage(const PipelineState& s, Triangle& t) {
                               s.srcBlend,       s.destBlend,    s.target->format, t.flatColor, t.constantColor,
                               t.tex != nullptr, directEnabled_, writer_};
     StageCache& cache = *stage_;
-    if (!cache.valid || !(key == cache.key)) {
-        StageCache& st = cache;
+    StageCache::Entry* found = &cache.entries[cache.last];
+    if (!found->valid || !(key == found->key)) {
+        found = nullptr;
+        for (size_t i = 0; i < StageCache::kEntries && found == nullptr; ++i) {
+            StageCache::Entry& e = cache.entries[i];
+            if (e.valid && e.key == key) {
+                found = &e;
+                cache.last = i;
+            }
+        }
+    }
+    if (found == nullptr) {
+        cache.last = cache.oldest;
+        cache.oldest = (cache.oldest + 1) % StageCache::kEntries;
+        StageCache::Entry& st = cache.entries[cache.last];
         st.identityCombine = t.constantColor && combine(s, 0x80402010u, t.flatColor) == 0x80402010u &&
                              combine(s, 0x10204080u, t.flatColor) == 0x10204080u;
-        st.table = directEnabled_ && t.tex != nullptr && t.constantColor && !st.identityCombine
-                       ? combineTable(s, t.flatColor)
-                       : nullptr;
+        st.table = nullptr;
+        if (directEnabled_ && t.tex != nullptr && t.constantColor && !st.identityCombine) {
+            combineTable(s, t.flatColor, st.tableWords);
+            st.table = st.tableWords;
+        }
         st.modulates = st.table != nullptr && tableModulates(st.table, st.multipliers);
         st.constantSource = combine(s, kWhite, t.flatColor);
         st.context = SpanContext(s);
@@ -270,15 +279,17 @@ void Rasterizer::chooseStage(const PipelineState& s, Triangle& t) {
         st.writeRects = chooseSpanWriteRects(blendKind(s), testKind(s), writer);
         st.key = key;
         st.valid = true;
+        found = &st;
     }
-    t.identityCombine = cache.identityCombine;
-    t.table = cache.table;
-    t.modulates = cache.modulates;
-    t.multipliers = cache.multipliers;
-    t.constantSource = cache.constantSource;
-    t.context = cache.context;
-    t.write = cache.write;
-    t.writeRects = cache.writeRects;
+    const StageCache::Entry& cached = *found;
+    t.identityCombine = cached.identityCombine;
+    t.table = cached.table;
+    t.modulates = cached.modulates;
+    t.multipliers = cached.multipliers;
+    t.constantSource = cached.constantSource;
+    t.context = cached.context;
+    t.write = cached.write;
+    t.writeRects = cached.writeRects;
 }
 
 // The shading of a rectangle quad from its first triangle (a, b, c); the second (a, c, d), of the

@@ -621,6 +621,49 @@ TEST_F(RasterTest, RectanglesUnlikeTheLastInOneThingGiveTheGeneralPathsPixels) {
     texture->release();
 }
 
+// Tinted sprites whose colours come round again, some soon and some after more colours than the
+// stage choices kept for them: each is drawn with its own colour's stage, found kept or made again.
+TEST_F(RasterTest, ColoursTakenInTurnGiveTheGeneralPathsPixels) {
+    std::vector<uint32_t> texels(8 * 8);
+    for (uint32_t i = 0; i < texels.size(); ++i) {
+        texels[i] = ((i * 53u) % 256u) << 24 | (i * 0x1F2E3Du & 0xFFFFFFu);
+    }
+    GpuTexture* texture = makeTexture(8, 8, texels);
+    auto drawAll = [&] {
+        device->clear(0, nullptr, kClearTarget, 0xFF304050u, 1, 0);
+        spriteStates(true);
+        device->setSamplerState(0, SamplerState::MagFilter, kFilterPoint);
+        device->setSamplerState(0, SamplerState::MinFilter, kFilterPoint);
+        device->setTexture(0, texture);
+        // 24 colours, each drawn and then again four colours later (found kept) and once more
+        // twenty colours later (made again); even colours add (a stage read from its table), odd
+        // ones multiply.
+        auto draw = [&](uint32_t k, uint32_t pass) {
+            const uint32_t color = (255u - 9u * k) << 24 | (40u + 9u * k) << 16 | (200u - 7u * k) << 8 | 11u * k;
+            device->setTextureStageState(0, StageState::ColorOp, k % 2 == 0 ? kOpAdd : kOpModulate);
+            const float x = float((k % 5) * 6 + pass), y = float((k / 5) * 5 + pass);
+            EXPECT_EQ(kOk, quad(x, y, x + 8, y + 8, 0, 0, 1, 1, color)) << k << " " << pass;
+        };
+        for (uint32_t k = 0; k < 28; ++k) {
+            if (k < 24) {
+                draw(k, 0);
+            }
+            if (k >= 4) {
+                draw(k - 4, 1);
+            }
+            if (k >= 20 && k < 24) {
+                draw(k - 20, 2);
+            }
+        }
+        return targetPixels();
+    };
+    const std::vector<uint32_t> fast = drawAll();
+    device->setDirectPathEnabled(false);
+    EXPECT_EQ(drawAll(), fast);
+    device->setTexture(0, nullptr);
+    texture->release();
+}
+
 // Each span writer (sixteen pixels at a time, eight at a time, plain loops; each with a masked or
 // pixel-by-pixel tail) against the general path, on 1:1 rows of every length up to three blocks
 // and more, at every offset within a block, for the blend and test kinds they serve, on both
