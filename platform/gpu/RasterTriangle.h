@@ -20,7 +20,21 @@ enum class SpanPath {
     Sampled,     // each pixel sampled on its own (the general path)
 };
 
-struct Rasterizer::Triangle {
+// What a triangle's stage and blend come to, worked out from its state and colour.
+struct Rasterizer::StageChoice {
+    // The stage passes texels through unchanged; else, with a constant colour, `table` gives it.
+    bool identityCombine = false;
+    const uint32_t* table = nullptr;
+    // The table multiplies each channel by a constant, the bytes of `multipliers`.
+    bool modulates = false;
+    uint32_t multipliers = 0;
+    uint32_t constantSource = 0;
+    Raster::SpanContext context;
+    Raster::SpanWrite write = nullptr;
+    Raster::SpanWriteRects writeRects = nullptr;
+};
+
+struct Rasterizer::Triangle : Rasterizer::StageChoice {
     const PipelineState* s = nullptr;
     int64_t yMin = 0, yMax = 0;
     int64_t xMinFixed = 0, xMaxFixed = 0;
@@ -46,16 +60,6 @@ struct Rasterizer::Triangle {
     // every sum of the planes is exact in a double, which holds for short binary fractions.
     bool exactTexel = false;
     int64_t tuBase = 0, tvBase = 0;
-    // The stage passes texels through unchanged; else, with a constant colour, `table` gives it.
-    bool identityCombine = false;
-    const uint32_t* table = nullptr;
-    // The table multiplies each channel by a constant, the bytes of `multipliers`.
-    bool modulates = false;
-    uint32_t multipliers = 0;
-    uint32_t constantSource = 0;
-    Raster::SpanContext context;
-    Raster::SpanWrite write = nullptr;
-    Raster::SpanWriteRects writeRects = nullptr;
 
     // The covered columns of row py (rows are visited in order); false when there are none.
     bool span(int64_t py, int64_t& left, int64_t& right) {
@@ -149,14 +153,7 @@ struct Rasterizer::StageCache {
     struct Entry {
         Key key{};
         bool valid = false;
-        bool identityCombine = false;
-        const uint32_t* table = nullptr;  // into `tableWords`, or null
-        bool modulates = false;
-        uint32_t multipliers = 0;
-        uint32_t constantSource = 0;
-        Raster::SpanContext context;
-        Raster::SpanWrite write = nullptr;
-        Raster::SpanWriteRects writeRects = nullptr;
+        StageChoice choice;  // its table, if any, is `tableWords`
         // The stage's output for a constant diffuse colour, per texel channel (4 x 256 words, each
         // holding its channel in place).
         uint32_t tableWords[4 * 256] = {};

@@ -135,6 +135,7 @@ public:
     };
 
 private:
+    struct StageChoice;
     struct Triangle;
     struct StageCache;
     struct TexelSteps;

@@ -263,13 +263,14 @@ void Rasterizer::chooseStage(const PipelineState& s, Triangle& t) {
     if (found == nullptr) {
         cache.last = cache.oldest;
         cache.oldest = (cache.oldest + 1) % StageCache::kEntries;
-        StageCache::Entry& st = cache.entries[cache.last];
+        StageCache::Entry& entry = cache.entries[cache.last];
+        StageChoice& st = entry.choice;
         st.identityCombine = t.constantColor && combine(s, 0x80402010u, t.flatColor) == 0x80402010u &&
                              combine(s, 0x10204080u, t.flatColor) == 0x10204080u;
         st.table = nullptr;
         if (directEnabled_ && t.tex != nullptr && t.constantColor && !st.identityCombine) {
-            combineTable(s, t.flatColor, st.tableWords);
-            st.table = st.tableWords;
+            combineTable(s, t.flatColor, entry.tableWords);
+            st.table = entry.tableWords;
         }
         st.modulates = st.table != nullptr && tableModulates(st.table, st.multipliers);
         st.constantSource = combine(s, kWhite, t.flatColor);
@@ -277,19 +278,11 @@ void Rasterizer::chooseStage(const PipelineState& s, Triangle& t) {
         const SpanWriter writer = directEnabled_ ? writer_ : SpanWriter::Plain;
         st.write = chooseSpanWrite(blendKind(s), testKind(s), writer);
         st.writeRects = chooseSpanWriteRects(blendKind(s), testKind(s), writer);
-        st.key = key;
-        st.valid = true;
-        found = &st;
+        entry.key = key;
+        entry.valid = true;
+        found = &entry;
     }
-    const StageCache::Entry& cached = *found;
-    t.identityCombine = cached.identityCombine;
-    t.table = cached.table;
-    t.modulates = cached.modulates;
-    t.multipliers = cached.multipliers;
-    t.constantSource = cached.constantSource;
-    t.context = cached.context;
-    t.write = cached.write;
-    t.writeRects = cached.writeRects;
+    static_cast<StageChoice&>(t) = found->choice;
 }
 
 // The shading of a rectangle quad from its first triangle (a, b, c); the second (a, c, d), of the
