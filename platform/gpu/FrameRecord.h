@@ -1,8 +1,10 @@
 #pragma once
 // What one frame does to its render target, kept as values instead of being drawn at once: colour
 // clears and pre-transformed draws, each with its pipeline state and vertices, and for each state
-// the texture image it reads at the content generation it had. The record is carried out through
-// the same rasterizer calls, in the same order, as drawing at once makes.
+// the texture image it reads at the content generation it had. A frame whose record is the same
+// as the last frame's, over the pixels the last record left, would draw those pixels again; the
+// device then leaves the target as it is. Otherwise the record is carried out through the same
+// rasterizer calls, in the same order, as drawing at once makes.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -35,6 +37,12 @@ public:
     void triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
     void stripPair(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& d);
 
+    // The record starts with a fill of the whole target: what it leaves does not depend on what the
+    // target held before.
+    bool selfContained() const;
+    // The same target, entries, vertices (bit for bit), state values and texture images at the
+    // same generations.
+    bool sameAs(const FrameRecord& other) const;
     // Draws the record into its target through `rasterizer`, in order; held draws are written
     // before it returns.
     void carryOut(Rasterizer& rasterizer) const;

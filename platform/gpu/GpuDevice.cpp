@@ -78,6 +78,8 @@ Result GpuDevice::reset(PresentParameters* parameters) {
         return kErrDeviceLost;
     }
     drawRecordNow(false);
+    last_.reset();  // the old back buffer goes
+    lastReusable_ = false;
     frameAtOnce_ = false;
     releaseBindings();  // they go first, after the draws held from them
     // Default-pool resources (textures, vertex buffers) that are still alive survive a reset here. The platform this
@@ -313,6 +315,7 @@ void GpuDevice::setFrameSink(FrameSink sink) {
 void GpuDevice::simulateDeviceLoss(bool resettable) {
     Lock lock(mutex_);
     drawRecordNow(false);
+    lastReusable_ = false;
     flushHeld();
     loss_ = resettable ? LossState::NotReset : LossState::Lost;
 }

@@ -47,15 +47,34 @@ void GpuDevice::drawRecordNow(bool restAtOnce) {
     frameAtOnce_ = restAtOnce;
 }
 
-void GpuDevice::finishFrame(const std::shared_ptr<PixelImage>&) {
-    drawRecordNow(false);
+void GpuDevice::finishFrame(const std::shared_ptr<PixelImage>& presented) {
+    const bool whole = recording_ && record_.target() == presented && record_.selfContained();
+    if (whole && lastReusable_ && presented->generation.load(std::memory_order_acquire) == lastGeneration_ &&
+        record_.sameAs(last_)) {
+        releaseRecordedSurfaces();
+        ++framesReused_;
+    } else if (recording_) {
+        record_.target()->changed();
+        record_.carryOut(rasterizer_);
+        releaseRecordedSurfaces();
+    }
+    lastReusable_ = whole;
+    lastGeneration_ = presented->generation.load(std::memory_order_acquire);
+    last_.swap(record_);
+    record_.reset();
     frameAtOnce_ = false;
+}
+
+uint64_t GpuDevice::framesReused() {
+    Lock lock(mutex_);
+    return framesReused_;
 }
 
 void GpuDevice::setFrameRecordingEnabled(bool enabled) {
     Lock lock(mutex_);
     drawRecordNow(false);
     recordingEnabled_ = enabled;
+    lastReusable_ = false;
 }
 
 }  // namespace Platform::Gpu

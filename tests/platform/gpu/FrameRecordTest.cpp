@@ -1,5 +1,6 @@
-// The device keeps what a frame does to its target and draws it later. Every presented frame, and
-// everything read in between, must be what drawing at once gives: each case runs its frames on a device that
+// The device keeps what a frame does to its target and, when a frame repeats the last one over
+// what that one left, presents the target as it stands. Every presented frame, and everything read
+// in between, must be what drawing at once gives: each case runs its frames on a device that
 // records and on one that draws at once, and compares what they let the caller see.
 #include <algorithm>
 #include <functional>
@@ -113,25 +114,26 @@ struct FrameRecordTest : DeviceFixture {
 
 struct Case {
     const char* name;
+    int reused;  // frames the recording device presents as they stand
     std::function<void(FrameRecordTest&)> run;
 };
 
 const Case kCases[] = {
-    {"the same frame again and again",
+    {"the same frame again and again", 2,
      [](FrameRecordTest& f) {
          for (int i = 0; i < 3; ++i) {
              f.scene();
              f.present();
          }
      }},
-    {"a vertex moved",
+    {"a vertex moved", 1,
      [](FrameRecordTest& f) {
          for (int shift : {0, 0, 1}) {
              f.scene(shift);
              f.present();
          }
      }},
-    {"a state changed",
+    {"a state changed", 1,
      [](FrameRecordTest& f) {
          for (int i = 0; i < 3; ++i) {
              f.spriteStates(true);
@@ -141,14 +143,14 @@ const Case kCases[] = {
              f.present();
          }
      }},
-    {"one draw fewer",
+    {"one draw fewer", 1,
      [](FrameRecordTest& f) {
          for (int count : {12, 12, 11}) {
              f.scene(0, count);
              f.present();
          }
      }},
-    {"a texture's texels rewritten between frames",
+    {"a texture's texels rewritten between frames", 1,
      [](FrameRecordTest& f) {
          for (int i = 0; i < 3; ++i) {
              if (i == 2) {
@@ -158,7 +160,7 @@ const Case kCases[] = {
              f.present();
          }
      }},
-    {"a texture's texels rewritten after a draw that reads them",
+    {"a texture's texels rewritten after a draw that reads them", 1,
      [](FrameRecordTest& f) {
          for (int i = 0; i < 4; ++i) {
              f.scene();
@@ -169,7 +171,7 @@ const Case kCases[] = {
              f.present();
          }
      }},
-    {"a render-target texture drawn into, then drawn from",
+    {"a render-target texture drawn into, then drawn from", 1,
      [](FrameRecordTest& f) {
          f.drawIntoTarget(1);
          for (int i = 0; i < 3; ++i) {
@@ -180,7 +182,7 @@ const Case kCases[] = {
              f.present();
          }
      }},
-    {"a draw from a texture while it is locked, whose texels change before the unlock",
+    {"a draw from a texture while it is locked, whose texels change before the unlock", 1,
      [](FrameRecordTest& f) {
          for (int i = 0; i < 3; ++i) {
              if (i < 2) {
@@ -196,7 +198,7 @@ const Case kCases[] = {
              f.present();
          }
      }},
-    {"a frame drawn while the back buffer is locked, written before the unlock",
+    {"a frame drawn while the back buffer is locked, written before the unlock", 1,
      [](FrameRecordTest& f) {
          for (int i = 0; i < 3; ++i) {
              LockedRect lr;
@@ -211,7 +213,7 @@ const Case kCases[] = {
              f.present();
          }
      }},
-    {"the back buffer read in the middle of a frame",
+    {"the back buffer read in the middle of a frame", 1,
      [](FrameRecordTest& f) {
          for (int i = 0; i < 4; ++i) {
              f.scene(0, 6);
@@ -223,7 +225,7 @@ const Case kCases[] = {
              f.present();
          }
      }},
-    {"the back buffer written between frames",
+    {"the back buffer written between frames", 1,
      [](FrameRecordTest& f) {
          for (int i = 0; i < 3; ++i) {
              if (i == 2) {
@@ -233,7 +235,7 @@ const Case kCases[] = {
              f.present();
          }
      }},
-    {"frames that do not clear first build on the last",
+    {"frames that do not clear first build on the last", 0,
      [](FrameRecordTest& f) {
          f.device->clear(0, nullptr, kClearTarget, 0xFF204060u, 1, 0);
          f.present();
@@ -243,7 +245,7 @@ const Case kCases[] = {
              f.present();
          }
      }},
-    {"a depth clear and a 3-D draw in a frame",
+    {"a depth clear and a 3-D draw in a frame", 1,
      [](FrameRecordTest& f) {
          const Matrix identity = Matrix::identity();
          f.device->setTransform(kTransformWorld, &identity);
@@ -256,8 +258,8 @@ const Case kCases[] = {
                  f.device->setRenderState(RenderState::Lighting, 0);
                  f.device->setRenderState(RenderState::ZEnable, 1);
                  f.device->setTextureStageState(0, StageState::ColorArg2, kArgDiffuse);
-                 const PositionColor v[3] = {{-1, 1, 0.5f, 0xFF20C040u}, {1, 1, 0.5f, 0xFF20C040u},
-                                             {-1, -1, 0.5f, 0xFF20C040u}};
+                 const PositionColor v[3] = {
+                     {-1, 1, 0.5f, 0xFF20C040u}, {1, 1, 0.5f, 0xFF20C040u}, {-1, -1, 0.5f, 0xFF20C040u}};
                  f.device->setFvf(kFvfXyz | kFvfDiffuse);
                  EXPECT_EQ(kOk, f.device->drawPrimitiveUp(kPrimitiveTriangleList, 1, v, sizeof(PositionColor)));
                  f.draw(f.sprite, 20, 20);
@@ -265,7 +267,7 @@ const Case kCases[] = {
              f.present();
          }
      }},
-    {"frames drawn into a texture that is presented in the back buffer's place",
+    {"frames drawn into a texture that is presented in the back buffer's place", 2,
      [](FrameRecordTest& f) {
          f.setTarget(f.surfaceOf(f.target));
          for (int i = 0; i < 4; ++i) {
@@ -276,17 +278,21 @@ const Case kCases[] = {
      }},
 };
 
-TEST_F(FrameRecordTest, EveryFrameIsWhatDrawingAtOnceGives) {
+TEST_F(FrameRecordTest, EveryFrameIsWhatDrawingAtOnceGivesAndRepeatedFramesAreNotDrawnAgain) {
     for (const Case& c : kCases) {
         std::vector<std::vector<uint32_t>> observed[2];
+        uint64_t reused[2] = {};
         for (int recording = 0; recording < 2; ++recording) {
             TearDown();
             SetUp();
             device->setFrameRecordingEnabled(recording == 1);
             c.run(*this);
             observed[recording] = seen;
+            reused[recording] = device->framesReused();
         }
         EXPECT_EQ(observed[0], observed[1]) << c.name;
+        EXPECT_EQ(0u, reused[0]) << c.name;
+        EXPECT_EQ(uint64_t(c.reused), reused[1]) << c.name;
     }
 }
 
