@@ -6,6 +6,7 @@
 // device then leaves the target as it is. Otherwise the record is carried out through the same
 // rasterizer calls, in the same order, as drawing at once makes.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
