@@ -212,9 +212,10 @@ OxRefPtr<GpuSurface> OxRenderer::targetOfBackBufferSize() {
     if (surface == nullptr) {
         return {};
     }
-    const PixelImage& target = *surface->image();
-    const PixelImage& back = *backBuffer_->image();
-    if (target.width != back.width || target.height != back.height) {
+    // The sizes only: reading the pixels would make the device draw what it still holds.
+    SurfaceDesc target, back;
+    if (surface->getDesc(&target) < 0 || backBuffer_->getDesc(&back) < 0 || target.width != back.width ||
+        target.height != back.height) {
         return {};
     }
     return surface;

@@ -28,6 +28,7 @@ GpuDevice::GpuDevice(WindowHandle /*focusWindow*/, uint32_t /*behaviourFlags*/, 
 }
 
 GpuDevice::~GpuDevice() {
+    drawRecordNow(false);
     flushHeld();
     captureWriter_.offerLast(mailbox_->latest());
     releaseBindings();
@@ -51,7 +52,7 @@ void GpuDevice::createBackBuffer() {
 }
 
 void GpuDevice::setViewportToTarget() {
-    const PixelImage& image = *renderTarget_->image();
+    const PixelImage& image = *renderTarget_->pixels();
     viewport_ = Viewport{0, 0, image.width, image.height, 0.0f, 1.0f};
     scissor_ = wholeImage(image);
 }
@@ -76,6 +77,10 @@ Result GpuDevice::reset(PresentParameters* parameters) {
     if (loss_ == LossState::Lost) {
         return kErrDeviceLost;
     }
+    drawRecordNow(false);
+    last_.reset();  // the old back buffer goes
+    lastReusable_ = false;
+    frameAtOnce_ = false;
     releaseBindings();  // they go first, after the draws held from them
     // Default-pool resources (textures, vertex buffers) that are still alive survive a reset here. The platform this
     // device stands in for refused the reset until they were all released, but the movie player
@@ -104,17 +109,19 @@ Result GpuDevice::reset(PresentParameters* parameters) {
 Result GpuDevice::present(const IntRect* source, const IntRect* destination, WindowHandle overrideWindow) {
     Lock lock(mutex_);
     flushHeld();
-    return presentImage(*backBuffer_->image(), source, destination, overrideWindow);
+    finishFrame(backBuffer_->pixels());
+    return presentImage(*backBuffer_->pixels(), source, destination, overrideWindow);
 }
 
 Result GpuDevice::presentSurface(GpuSurface* surface, const IntRect* source, const IntRect* destination,
                                  WindowHandle overrideWindow) {
     Lock lock(mutex_);
     flushHeld();
-    if (surface == nullptr || surface->image() == nullptr || !isColorFormat(surface->image()->format)) {
+    if (surface == nullptr || surface->pixels() == nullptr || !isColorFormat(surface->pixels()->format)) {
         return kErrInvalidCall;
     }
-    return presentImage(*surface->image(), source, destination, overrideWindow);
+    finishFrame(surface->pixels());
+    return presentImage(*surface->pixels(), source, destination, overrideWindow);
 }
 
 Result GpuDevice::presentImage(const PixelImage& image, const IntRect* source, const IntRect* destination,
@@ -184,6 +191,9 @@ Result GpuDevice::setRenderTarget(uint32_t index, GpuSurface* surface) {
     if (index != 0 || surface == nullptr || surface->getDesc(&desc) < 0 || !(desc.usage & kUsageRenderTarget)) {
         return kErrInvalidCall;
     }
+    if (surface != renderTarget_) {
+        drawRecordNow(false);  // the next target has a record of its own
+    }
     stateChanging();
     bind(renderTarget_, surface);
     setViewportToTarget();  // a new target resets the viewport and the scissor rectangle
@@ -205,7 +215,7 @@ Result GpuDevice::beginScene() { return setInScene(true); }
 Result GpuDevice::endScene() { return setInScene(false); }
 
 IntRect GpuDevice::clipRect() {
-    IntRect area = wholeImage(*renderTarget_->image());
+    IntRect area = wholeImage(*renderTarget_->pixels());
     area = intersect(area, IntRect{int32_t(viewport_.x), int32_t(viewport_.y), int32_t(viewport_.x + viewport_.width),
                                    int32_t(viewport_.y + viewport_.height)});
     if (states_.render[size_t(RenderState::ScissorTestEnable)] != 0) {
@@ -232,7 +242,19 @@ Result GpuDevice::clear(uint32_t rectCount, const IntRect* rects, uint32_t flags
     if (depth != nullptr && depthUniform_ && depthUniformValue_ == depthValue(z)) {
         depth = nullptr;
     }
-    const bool target = (flags & kClearTarget) != 0;
+    bool target = (flags & kClearTarget) != 0;
+    if (target && recordingTarget()) {
+        const uint32_t colour = renderTarget_->pixels()->hasAlpha() ? argb : (argb | 0xFF000000u);
+        for (uint32_t i = 0; i < std::max(rectCount, 1u); ++i) {
+            const IntRect r = rectCount == 0 ? area : intersect(area, rects[i]);
+            if (r.right > r.left) {
+                record_.fill(r, colour);
+            }
+        }
+        target = false;
+    } else if (target) {
+        renderTarget_->pixels()->changed();
+    }
     if (target || depth != nullptr) {
         if (rectCount == 0) {
             clearArea(area, target, argb, depth, z);
@@ -242,7 +264,7 @@ Result GpuDevice::clear(uint32_t rectCount, const IntRect* rects, uint32_t flags
         }
     }
     if (depth != nullptr) {
-        const IntRect whole = wholeImage(*renderTarget_->image());
+        const IntRect whole = wholeImage(*renderTarget_->pixels());
         depthUniform_ = rectCount == 0 && area.left == whole.left && area.top == whole.top &&
                         area.right == whole.right && area.bottom == whole.bottom;
         depthUniformValue_ = depthValue(z);
@@ -255,7 +277,7 @@ Result GpuDevice::setViewport(const Viewport* viewport) {
     if (viewport == nullptr) {
         return kErrInvalidCall;
     }
-    const PixelImage& image = *renderTarget_->image();
+    const PixelImage& image = *renderTarget_->pixels();
     if (uint64_t(viewport->x) + viewport->width > image.width ||
         uint64_t(viewport->y) + viewport->height > image.height || viewport->width == 0 || viewport->height == 0) {
         return kErrInvalidCall;
@@ -292,6 +314,8 @@ void GpuDevice::setFrameSink(FrameSink sink) {
 
 void GpuDevice::simulateDeviceLoss(bool resettable) {
     Lock lock(mutex_);
+    drawRecordNow(false);
+    lastReusable_ = false;
     flushHeld();
     loss_ = resettable ? LossState::NotReset : LossState::Lost;
 }
@@ -303,6 +327,7 @@ GpuDevice::LossState GpuDevice::lossState() {
 
 void GpuDevice::setDirectPathEnabled(bool enabled) {
     Lock lock(mutex_);
+    drawRecordNow(false);
     stateChanging();
     rasterizer_.setDirectPathEnabled(enabled);
     rasterizer3D_.setFastPathEnabled(enabled);
@@ -315,6 +340,7 @@ uint64_t GpuDevice::directSpanCount() {
 
 SpanWriter GpuDevice::setSpanWriter(SpanWriter writer) {
     Lock lock(mutex_);
+    drawRecordNow(false);
     stateChanging();
     rasterizer3D_.setSpanWriter(writer);
     return rasterizer_.setSpanWriter(writer);

@@ -16,6 +16,7 @@
 #include "platform/gpu/FrameCaptureWriter.h"
 #include "platform/gpu/FrameMailbox.h"
 #include "platform/gpu/FramePool.h"
+#include "platform/gpu/FrameRecord.h"
 #include "platform/gpu/GpuTexture.h"
 #include "platform/gpu/GpuVertexBuffer.h"
 #include "platform/gpu/Pipeline3D.h"
@@ -129,7 +130,19 @@ public:
     // back and written together. They are written before anything can see them: a read or lock of
     // the target's or the texture's pixels (GpuSurface::image(), lockRect), a clear, a present, a
     // change of any state, texture or target, any other draw, and here.
+    //
+    // Colour clears and pre-transformed draws into the render target are also held, as a record of
+    // the frame (FrameRecord), until the present: a frame whose record is the last frame's, from
+    // the same texels, over the pixels that record left, is presented without drawing it again.
+    // The record is drawn at once when the target or a texture it names is read, locked or written
+    // (image(), lockRect, a copy into it), before a draw from a locked texture or any other draw
+    // into the target (3-D), at a change of target, a reset, a loss, the device's end, and here;
+    // the rest of such a frame is drawn at once.
     void flushHeldDraws() override;
+    // Diagnostics: frames presented as the target stood, their record being the last one's.
+    virtual uint64_t framesReused();
+    // Turns the frame record off (every draw at once) or on again; on at first.
+    virtual void setFrameRecordingEnabled(bool enabled);
 
 protected:
     ~GpuDevice() override;
@@ -163,6 +176,16 @@ private:
     void flushHeld();
     // Tells the target's and the texture's surfaces that draws are held from them.
     void markHeld();
+    // Starts the frame's record when there is none; true when draws into the target are recorded.
+    bool recordingTarget();
+    // Tells `surface` that the record reads or writes it, keeping it alive while the record does.
+    void markRecorded(GpuSurface* surface);
+    void releaseRecordedSurfaces();
+    // Draws the record now, if there is one; with `restAtOnce` the rest of the frame is drawn at once.
+    void drawRecordNow(bool restAtOnce);
+    // At a present of `presented`: leaves it as it stands when the record repeats the last frame's
+    // over what that left, else draws the record; the record becomes the last frame's.
+    void finishFrame(const std::shared_ptr<PixelImage>& presented);
     Result checkDraw(uint32_t type, uint32_t primitiveCount, uint32_t stride, uint64_t* vertexCount);
     Result drawUp(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
     void unbindStream();
@@ -211,6 +234,18 @@ private:
     // draws (a particle is one) do not allocate.
     Lighting3D lighting3D_;
     std::vector<ClipVertex> processed3D_;
+    // The frame's record and the last presented frame's, the surfaces the record marked, and
+    // whether the last frame's target still holds exactly what its record (whole and
+    // self-contained) left, at generation lastGeneration_.
+    FrameRecord record_;
+    FrameRecord last_;
+    std::vector<GpuSurface*> recordedSurfaces_;
+    bool recording_ = false;
+    bool recordingEnabled_ = true;
+    bool frameAtOnce_ = false;  // the record was drawn early: the rest of the frame is drawn at once
+    bool lastReusable_ = false;
+    uint64_t lastGeneration_ = 0;
+    uint64_t framesReused_ = 0;
     std::vector<uint16_t> depth_;
     uint32_t depthWidth_ = 0;
     uint32_t depthHeight_ = 0;

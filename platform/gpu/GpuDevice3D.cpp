@@ -29,7 +29,7 @@ std::vector<uint16_t>* GpuDevice::depthBuffer() {
     if (!parameters_.enableAutoDepthStencil) {
         return nullptr;
     }
-    const PixelImage& target = *renderTarget_->image();
+    const PixelImage& target = *renderTarget_->pixels();
     if (depthWidth_ != target.width || depthHeight_ != target.height) {
         // A new size starts cleared to the far plane. One spare word after the last row lets the
         // wide shader read every pixel's word as four bytes.
@@ -48,7 +48,7 @@ void GpuDevice::clearArea(const IntRect& r, bool target, uint32_t argb, std::vec
     if (r.right <= r.left) {
         return;
     }
-    PixelImage& image = *renderTarget_->image();
+    PixelImage& image = *renderTarget_->pixels();
     const uint32_t colour = image.hasAlpha() ? argb : (argb | 0xFF000000u);
     const size_t n = size_t(r.right - r.left);
     // Both buffers in bands of rows: the rows cleared last are then in the cache for both, where a
@@ -87,6 +87,7 @@ Result GpuDevice::drawIndexedPrimitiveUp(uint32_t type, uint32_t vertexCount, ui
 
 void GpuDevice::drawVertices3D(uint32_t type, uint32_t primitiveCount, const unsigned char* bytes, uint32_t stride,
                                uint32_t vertexCount, const void* indices, uint32_t indexFormat) {
+    drawRecordNow(true);  // a draw into the target that is not recorded
     flushHeld();
     VertexLayout layout;
     if (!untransformedLayout(states_.fvf, &layout)) {
@@ -135,6 +136,7 @@ void GpuDevice::drawVertices3D(uint32_t type, uint32_t primitiveCount, const uns
     };
 
     const PipelineState state = pipeline();
+    state.target->changed();
     DepthState depth;
     depth.buffer = depthBuffer();
     depth.width = depthWidth_;

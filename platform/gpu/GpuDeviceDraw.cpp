@@ -9,9 +9,9 @@ using namespace DeviceSupport;
 
 PipelineState GpuDevice::pipeline() {
     PipelineState p;
-    p.target = renderTarget_->image().get();
+    p.target = renderTarget_->pixels().get();
     p.clip = clipRect();
-    p.texture = textures_[0] != nullptr ? textures_[0]->image().get() : nullptr;
+    p.texture = textures_[0] != nullptr ? textures_[0]->pixels().get() : nullptr;
     const auto& sampler = states_.sampler[0];
     p.magFilter = sampler[size_t(SamplerState::MagFilter)];
     p.minFilter = sampler[size_t(SamplerState::MinFilter)];
@@ -50,6 +50,7 @@ void GpuDevice::stateChanging() {
 
 void GpuDevice::flushHeldDraws() {
     Lock lock(mutex_);
+    drawRecordNow(true);
     flushHeld();
 }
 
@@ -184,29 +185,70 @@ void GpuDevice::drawVertices(uint32_t type, uint32_t primitiveCount, const unsig
         return v;
     };
     const PipelineState& state = currentPipeline();
+    // Into the frame's record, or at once; both make the same rasterizer calls in the same order.
+    bool recorded = recordingTarget();
+    if (recorded && textures_[0] != nullptr && textures_[0]->surface()->isLocked()) {
+        drawRecordNow(true);  // the texels may change before the unlock: they are read as they are now
+        recorded = false;
+    }
+    if (recorded && record_.needsState(state)) {
+        std::shared_ptr<PixelImage> texture;
+        uint64_t generation = 0;
+        if (textures_[0] != nullptr) {
+            markRecorded(textures_[0]->surface());
+            texture = textures_[0]->pixels();
+            generation = texture->generation.load(std::memory_order_acquire);
+        }
+        record_.useState(state, std::move(texture), generation);
+    } else if (!recorded) {
+        state.target->changed();
+    }
+    auto quadHeld = [&](const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& d) {
+        if (recorded) {
+            record_.quadHeld(a, b, c, d);
+        } else {
+            rasterizer_.drawQuadHeld(state, a, b, c, d);
+        }
+    };
+    auto triangle = [&](const RasterVertex& a, const RasterVertex& b, const RasterVertex& c) {
+        if (recorded) {
+            record_.triangle(a, b, c);
+        } else {
+            rasterizer_.drawTriangle(state, a, b, c);
+        }
+    };
+    auto stripPair = [&](const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& d) {
+        if (recorded) {
+            record_.stripPair(a, b, c, d);
+        } else {
+            rasterizer_.drawStripPair(state, a, b, c, d);
+        }
+    };
     if (type == kPrimitiveTriangleFan) {
         // Fan triangles in pairs: (0, i+1, i+2) and (0, i+2, i+3) form a quad.
         uint32_t i = 0;
         for (; i + 1 < primitiveCount; i += 2) {
-            rasterizer_.drawQuadHeld(state, vertex(0), vertex(i + 1), vertex(i + 2), vertex(i + 3));
+            quadHeld(vertex(0), vertex(i + 1), vertex(i + 2), vertex(i + 3));
         }
-        markHeld();
+        if (!recorded) {
+            markHeld();
+        }
         if (i < primitiveCount) {
-            rasterizer_.drawTriangle(state, vertex(0), vertex(i + 1), vertex(i + 2));
+            triangle(vertex(0), vertex(i + 1), vertex(i + 2));
         }
         return;
     }
     for (uint32_t i = 0; i < primitiveCount; ++i) {
         if (type == kPrimitiveTriangleStrip && (i & 1) == 0 && i + 1 < primitiveCount) {
             // Two strip triangles at a time: a rectangle (a movie's picture) is drawn as one.
-            rasterizer_.drawStripPair(state, vertex(i), vertex(i + 1), vertex(i + 2), vertex(i + 3));
+            stripPair(vertex(i), vertex(i + 1), vertex(i + 2), vertex(i + 3));
             ++i;
         } else if (type == kPrimitiveTriangleList) {
-            rasterizer_.drawTriangle(state, vertex(3 * i), vertex(3 * i + 1), vertex(3 * i + 2));
+            triangle(vertex(3 * i), vertex(3 * i + 1), vertex(3 * i + 2));
         } else if ((i & 1) == 0) {
-            rasterizer_.drawTriangle(state, vertex(i), vertex(i + 1), vertex(i + 2));
+            triangle(vertex(i), vertex(i + 1), vertex(i + 2));
         } else {  // odd strip triangles are reversed to keep the winding
-            rasterizer_.drawTriangle(state, vertex(i + 1), vertex(i), vertex(i + 2));
+            triangle(vertex(i + 1), vertex(i), vertex(i + 2));
         }
     }
 }

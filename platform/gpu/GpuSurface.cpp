@@ -32,6 +32,7 @@ Result GpuSurface::lockRect(LockedRect* out, const IntRect* rect, uint32_t) {
     if (!locked_.compare_exchange_strong(expected, true)) {
         return kErrInvalidCall;
     }
+    image_->changed();
     out->pitch = int32_t(image_->pitchBytes());
     out->bits = image_->row(uint32_t(y)) + x;
     return kOk;
@@ -39,7 +40,11 @@ Result GpuSurface::lockRect(LockedRect* out, const IntRect* rect, uint32_t) {
 
 Result GpuSurface::unlockRect() {
     bool expected = true;
-    return locked_.compare_exchange_strong(expected, false) ? kOk : kErrInvalidCall;
+    if (!locked_.compare_exchange_strong(expected, false)) {
+        return kErrInvalidCall;
+    }
+    image_->changed();
+    return kOk;
 }
 
 }  // namespace Platform::Gpu

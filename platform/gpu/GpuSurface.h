@@ -20,14 +20,19 @@ public:
     virtual Result unlockRect();
     virtual bool isLocked() const { return locked_.load(); }
 
-    // Device-internal access to the pixels, with every draw held back from them written first.
+    // Access to the pixels from outside the device, with every draw held back from them written
+    // first. The caller may write them, so their generation moves on.
     const std::shared_ptr<PixelImage>& image() const {
         flushHeldDraws();
+        image_->changed();
         return image_;
     }
+    // The device's own access, which knows what it holds back: nothing is written first.
+    const std::shared_ptr<PixelImage>& pixels() const { return image_; }
     // The device holding draws that read or write this surface (null when none), which image()
     // and lockRect() ask to write them. Set and cleared by that device under its lock.
     void setPendingDraws(PendingDraws* pending) { pending_.store(pending, std::memory_order_release); }
+    PendingDraws* pendingDraws() const { return pending_.load(std::memory_order_acquire); }
 
 private:
     void flushHeldDraws() const {

@@ -20,6 +20,8 @@ public:
     virtual Result unlockRect(uint32_t level);
 
     const std::shared_ptr<PixelImage>& image() const { return level0_->image(); }
+    // The device's own access (GpuSurface::pixels()).
+    const std::shared_ptr<PixelImage>& pixels() const { return level0_->pixels(); }
     // The level's surface, without a reference for the caller.
     GpuSurface* surface() const { return level0_; }
     uint32_t usage() const { return usage_; }

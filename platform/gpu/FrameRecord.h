@@ -1,0 +1,73 @@
+#pragma once
+// What one frame does to its render target, kept as values instead of being drawn at once: colour
+// clears and pre-transformed draws, each with its pipeline state and vertices, and for each state
+// the texture image it reads at the content generation it had. A frame whose record is the same
+// as the last frame's, over the pixels the last record left, would draw those pixels again; the
+// device then leaves the target as it is. Otherwise the record is carried out through the same
+// rasterizer calls, in the same order, as drawing at once makes.
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "platform/gpu/Rasterizer.h"
+
+namespace Platform::Gpu {
+
+class FrameRecord {
+public:
+    // Starts an empty record of draws into `target`.
+    void begin(std::shared_ptr<PixelImage> target);
+    // Empties the record (its vectors keep their room for the next frame) and lets go of its images.
+    void reset();
+    void swap(FrameRecord& other) noexcept;
+
+    const std::shared_ptr<PixelImage>& target() const { return target_; }
+    bool empty() const { return entries_.empty(); }
+
+    // A fill of `area` (inside the target) with the word `colour`, as stored.
+    void fill(const IntRect& area, uint32_t colour);
+    // The state of the draws that follow, unless it is the state of the last one (same version).
+    // `texture` is state.texture's image, at content generation `generation`.
+    void useState(const PipelineState& state, std::shared_ptr<PixelImage> texture, uint64_t generation);
+    // Whether the next draw needs useState first.
+    bool needsState(const PipelineState& state) const {
+        return states_.empty() || states_.back().state.version != state.version;
+    }
+    void quadHeld(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& d);
+    void triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
+    void stripPair(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& d);
+
+    // The record starts with a fill of the whole target: what it leaves does not depend on what the
+    // target held before.
+    bool selfContained() const;
+    // The same target, entries, vertices (bit for bit), state values and texture images at the
+    // same generations.
+    bool sameAs(const FrameRecord& other) const;
+    // Draws the record into its target through `rasterizer`, in order; held draws are written
+    // before it returns.
+    void carryOut(Rasterizer& rasterizer) const;
+
+private:
+    enum class Kind : uint8_t { Fill, QuadHeld, Triangle, StripPair };
+    struct Entry {
+        Kind kind = Kind::Fill;
+        uint32_t state = 0;   // index in states_ (draws)
+        uint32_t vertex = 0;  // index of the first vertex in vertices_ (draws)
+        uint32_t colour = 0;  // fills
+        IntRect area{};       // fills
+    };
+    struct State {
+        PipelineState state;
+        std::shared_ptr<PixelImage> texture;
+        uint64_t generation = 0;
+    };
+    void draw(Kind kind, std::initializer_list<const RasterVertex*> vertices);
+
+    std::shared_ptr<PixelImage> target_;
+    std::vector<Entry> entries_;
+    std::vector<State> states_;
+    std::vector<RasterVertex> vertices_;
+};
+
+}  // namespace Platform::Gpu

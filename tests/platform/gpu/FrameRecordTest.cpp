@@ -1,0 +1,300 @@
+// The device keeps what a frame does to its target and, when a frame repeats the last one over
+// what that one left, presents the target as it stands. Every presented frame, and everything read
+// in between, must be what drawing at once gives: each case runs its frames on a device that
+// records and on one that draws at once, and compares what they let the caller see.
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "tests/platform/gpu/GpuTestSupport.h"
+
+namespace Platform::Gpu::Test {
+namespace {
+
+struct PositionColor {
+    float x, y, z;
+    uint32_t color;
+};
+
+// An 8 x 8 sprite of soft alpha, varied per `seed`.
+std::vector<uint32_t> spriteTexels(uint32_t seed) {
+    std::vector<uint32_t> t(64);
+    for (uint32_t i = 0; i < t.size(); ++i) {
+        const uint32_t x = i % 8, y = i / 8;
+        const uint32_t d = (x * 2 - 7) * (x * 2 - 7) + (y * 2 - 7) * (y * 2 - 7);
+        const uint32_t alpha = d > 70 ? 0 : d < 20 ? 255 : (70 - d) * 5;
+        t[i] = alpha << 24 | ((i * 0x0A1B2Cu + seed * 0x453627u) & 0xFFFFFFu);
+    }
+    return t;
+}
+
+struct FrameRecordTest : DeviceFixture {
+    GpuTexture* sprite = nullptr;
+    GpuTexture* other = nullptr;
+    GpuTexture* target = nullptr;  // a render-target texture
+    std::vector<std::vector<uint32_t>> seen;
+
+    void SetUp() override {
+        createDevice(48, 40);
+        sprite = makeTexture(8, 8, spriteTexels(1));
+        other = makeTexture(8, 8, spriteTexels(2));
+        ASSERT_EQ(kOk, device->createTexture(48, 40, 1, kUsageRenderTarget, kFormatX8R8G8B8, kPoolDefault, &target));
+        seen.clear();
+    }
+    void TearDown() override {
+        safeRelease(sprite);
+        safeRelease(other);
+        safeRelease(target);
+        DeviceFixture::TearDown();
+    }
+    // A sprite drawn 1:1 with its top-left pixel at (x, y), as the sprite drawer sends it.
+    void draw(GpuTexture* texture, int x, int y, uint32_t tint = 0xFFFFFFFFu) {
+        TexturedVertex v[4] = {{x - 0.5f, y - 0.5f, 0, 1, tint, 0, 0},
+                               {x + 7.5f, y - 0.5f, 0, 1, tint, 1, 0},
+                               {x + 7.5f, y + 7.5f, 0, 1, tint, 1, 1},
+                               {x - 0.5f, y + 7.5f, 0, 1, tint, 0, 1}};
+        ASSERT_EQ(kOk, device->drawTexturedUp(texture, kFvfXyzRhw | kFvfDiffuse | kFvfTex1, kPrimitiveTriangleFan, 2, v,
+                                              sizeof(TexturedVertex)));
+    }
+    // A frame's drawing: a clear, overlapping and tinted sprites, a scaled one and a plain fill.
+    void scene(int shift = 0, int count = 12, GpuTexture* scaled = nullptr) {
+        spriteStates(true);
+        device->clear(0, nullptr, kClearTarget, 0xFF204060u, 1, 0);
+        for (int i = 0; i < count; ++i) {
+            draw(i % 5 == 4 ? other : sprite, (i * 7 + shift) % 52 - 4, (i * 5) % 44 - 4,
+                 i % 3 == 0 ? 0xC0FF8040u : 0xFFFFFFFFu);
+        }
+        device->setTexture(0, scaled != nullptr ? scaled : other);
+        quad(3.5f, 20.5f, 30.5f, 37.5f, 0, 0, 1, 1, 0xFFE0E0FFu);
+        device->setTexture(0, nullptr);
+        fillQuad(30, 2, 44, 12, 0x8040FF20u);
+    }
+    void present() {
+        ASSERT_EQ(kOk, device->present(nullptr, nullptr, 0));
+        seen.push_back(device->getFrameMailbox()->latest()->pixels);
+    }
+    void overwrite(GpuTexture* texture, uint32_t value) {
+        LockedRect lr;
+        ASSERT_EQ(kOk, texture->lockRect(0, &lr, nullptr, 0));
+        std::fill_n(static_cast<uint32_t*>(lr.bits), 64, value);
+        ASSERT_EQ(kOk, texture->unlockRect(0));
+    }
+    void setTarget(GpuSurface* surface) { ASSERT_EQ(kOk, device->setRenderTarget(0, surface)); }
+    GpuSurface* surfaceOf(GpuTexture* texture) {
+        GpuSurface* s = nullptr;
+        EXPECT_EQ(kOk, texture->getSurfaceLevel(0, &s));
+        s->release();  // the texture keeps it
+        return s;
+    }
+    GpuSurface* backBuffer() {
+        GpuSurface* s = nullptr;
+        EXPECT_EQ(kOk, device->getBackBuffer(0, 0, &s));
+        s->release();  // the device keeps it
+        return s;
+    }
+    // Draws a picture of `seed` into the render-target texture and returns to the back buffer.
+    void drawIntoTarget(int seed) {
+        setTarget(surfaceOf(target));
+        device->clear(0, nullptr, kClearTarget, 0xFF000000u | uint32_t(seed) * 0x102030u, 1, 0);
+        draw(sprite, seed * 3, seed * 2);
+        setTarget(backBuffer());
+    }
+    std::vector<uint32_t> lockedBackBuffer(uint32_t write = 0) {
+        LockedRect lr;
+        EXPECT_EQ(kOk, backBuffer()->lockRect(&lr, nullptr, 0));
+        auto* words = static_cast<uint32_t*>(lr.bits);
+        std::vector<uint32_t> out(words, words + 48 * 40);
+        if (write != 0) {
+            words[5 * 48 + 7] = write;
+        }
+        EXPECT_EQ(kOk, backBuffer()->unlockRect());
+        return out;
+    }
+};
+
+struct Case {
+    const char* name;
+    int reused;  // frames the recording device presents as they stand
+    std::function<void(FrameRecordTest&)> run;
+};
+
+const Case kCases[] = {
+    {"the same frame again and again", 2,
+     [](FrameRecordTest& f) {
+         for (int i = 0; i < 3; ++i) {
+             f.scene();
+             f.present();
+         }
+     }},
+    {"a vertex moved", 1,
+     [](FrameRecordTest& f) {
+         for (int shift : {0, 0, 1}) {
+             f.scene(shift);
+             f.present();
+         }
+     }},
+    {"a state changed", 1,
+     [](FrameRecordTest& f) {
+         for (int i = 0; i < 3; ++i) {
+             f.spriteStates(true);
+             f.device->clear(0, nullptr, kClearTarget, 0xFF204060u, 1, 0);
+             f.device->setRenderState(RenderState::DestBlend, i == 2 ? kBlendOne : kBlendInvSrcAlpha);
+             f.draw(f.sprite, 10, 10);
+             f.present();
+         }
+     }},
+    {"one draw fewer", 1,
+     [](FrameRecordTest& f) {
+         for (int count : {12, 12, 11}) {
+             f.scene(0, count);
+             f.present();
+         }
+     }},
+    {"a texture's texels rewritten between frames", 1,
+     [](FrameRecordTest& f) {
+         for (int i = 0; i < 3; ++i) {
+             if (i == 2) {
+                 f.overwrite(f.sprite, 0xFF00FF00u);
+             }
+             f.scene();
+             f.present();
+         }
+     }},
+    {"a texture's texels rewritten after a draw that reads them", 1,
+     [](FrameRecordTest& f) {
+         for (int i = 0; i < 4; ++i) {
+             f.scene();
+             if (i == 2) {
+                 f.overwrite(f.other, 0x80FF0000u);  // the sprites drawn show the old texels
+                 f.draw(f.other, 20, 20);
+             }
+             f.present();
+         }
+     }},
+    {"a render-target texture drawn into, then drawn from", 1,
+     [](FrameRecordTest& f) {
+         f.drawIntoTarget(1);
+         for (int i = 0; i < 3; ++i) {
+             if (i == 2) {
+                 f.drawIntoTarget(2);
+             }
+             f.scene(0, 12, f.target);
+             f.present();
+         }
+     }},
+    {"a draw from a texture while it is locked, whose texels change before the unlock", 1,
+     [](FrameRecordTest& f) {
+         for (int i = 0; i < 3; ++i) {
+             if (i < 2) {
+                 f.scene();
+             } else {
+                 LockedRect lr;
+                 ASSERT_EQ(kOk, f.sprite->lockRect(0, &lr, nullptr, 0));
+                 std::fill_n(static_cast<uint32_t*>(lr.bits), 64, 0xFF0000FFu);
+                 f.scene();  // the texels as they are now
+                 std::fill_n(static_cast<uint32_t*>(lr.bits), 64, 0xFFFFFF00u);
+                 ASSERT_EQ(kOk, f.sprite->unlockRect(0));
+             }
+             f.present();
+         }
+     }},
+    {"a frame drawn while the back buffer is locked, written before the unlock", 1,
+     [](FrameRecordTest& f) {
+         for (int i = 0; i < 3; ++i) {
+             LockedRect lr;
+             if (i == 2) {
+                 ASSERT_EQ(kOk, f.backBuffer()->lockRect(&lr, nullptr, 0));
+             }
+             f.scene();
+             if (i == 2) {
+                 static_cast<uint32_t*>(lr.bits)[5 * 48 + 7] = 0xFF123456u;
+                 ASSERT_EQ(kOk, f.backBuffer()->unlockRect());
+             }
+             f.present();
+         }
+     }},
+    {"the back buffer read in the middle of a frame", 1,
+     [](FrameRecordTest& f) {
+         for (int i = 0; i < 4; ++i) {
+             f.scene(0, 6);
+             if (i == 2) {
+                 f.seen.push_back(f.lockedBackBuffer());
+                 f.seen.push_back(f.targetPixels());
+             }
+             f.draw(f.sprite, 30, 30);
+             f.present();
+         }
+     }},
+    {"the back buffer written between frames", 1,
+     [](FrameRecordTest& f) {
+         for (int i = 0; i < 3; ++i) {
+             if (i == 2) {
+                 f.lockedBackBuffer(0xFF123456u);
+             }
+             f.scene();
+             f.present();
+         }
+     }},
+    {"frames that do not clear first build on the last", 0,
+     [](FrameRecordTest& f) {
+         f.device->clear(0, nullptr, kClearTarget, 0xFF204060u, 1, 0);
+         f.present();
+         for (int i = 0; i < 3; ++i) {
+             f.spriteStates(true);
+             f.draw(f.sprite, 10, 10, 0x40FFFFFFu);
+             f.present();
+         }
+     }},
+    {"a depth clear and a 3-D draw in a frame", 1,
+     [](FrameRecordTest& f) {
+         const Matrix identity = Matrix::identity();
+         f.device->setTransform(kTransformWorld, &identity);
+         f.device->setTransform(kTransformView, &identity);
+         f.device->setTransform(kTransformProjection, &identity);
+         for (int i = 0; i < 4; ++i) {
+             f.scene();
+             f.device->clear(0, nullptr, kClearZBuffer, 0, 1.0f, 0);
+             if (i == 2) {
+                 f.device->setRenderState(RenderState::Lighting, 0);
+                 f.device->setRenderState(RenderState::ZEnable, 1);
+                 f.device->setTextureStageState(0, StageState::ColorArg2, kArgDiffuse);
+                 const PositionColor v[3] = {
+                     {-1, 1, 0.5f, 0xFF20C040u}, {1, 1, 0.5f, 0xFF20C040u}, {-1, -1, 0.5f, 0xFF20C040u}};
+                 f.device->setFvf(kFvfXyz | kFvfDiffuse);
+                 EXPECT_EQ(kOk, f.device->drawPrimitiveUp(kPrimitiveTriangleList, 1, v, sizeof(PositionColor)));
+                 f.draw(f.sprite, 20, 20);
+             }
+             f.present();
+         }
+     }},
+    {"frames drawn into a texture that is presented in the back buffer's place", 2,
+     [](FrameRecordTest& f) {
+         f.setTarget(f.surfaceOf(f.target));
+         for (int i = 0; i < 4; ++i) {
+             f.scene(i >= 2 ? 1 : 0);
+             ASSERT_EQ(kOk, f.device->presentSurface(f.surfaceOf(f.target), nullptr, nullptr, 0));
+             f.seen.push_back(f.device->getFrameMailbox()->latest()->pixels);
+         }
+     }},
+};
+
+TEST_F(FrameRecordTest, EveryFrameIsWhatDrawingAtOnceGivesAndRepeatedFramesAreNotDrawnAgain) {
+    for (const Case& c : kCases) {
+        std::vector<std::vector<uint32_t>> observed[2];
+        uint64_t reused[2] = {};
+        for (int recording = 0; recording < 2; ++recording) {
+            TearDown();
+            SetUp();
+            device->setFrameRecordingEnabled(recording == 1);
+            c.run(*this);
+            observed[recording] = seen;
+            reused[recording] = device->framesReused();
+        }
+        EXPECT_EQ(observed[0], observed[1]) << c.name;
+        EXPECT_EQ(0u, reused[0]) << c.name;
+        EXPECT_EQ(uint64_t(c.reused), reused[1]) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace Platform::Gpu::Test
