@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMachine.h"
 #include "engine/audio/OxNullAudioDevice.h"
 #include "engine/graphics/OxRenderQueue.h"
 #include "engine/io/OxPackedStreamReader.h"
@@ -198,7 +199,7 @@ public:
 
     // The number of render-queue entries drawn.
     std::size_t frame() {
-        renderer_->clear(1, 0xFF000000u, 1.0f, 0);
+        renderer_->clear(1, Orvex::Bench::alternatingBlack(++frames_), 1.0f, 0);
         renderer_->beginScene();
         renderer_->getSpriteDraw()->begin();
         floor_->getMapRenderer().update();
@@ -307,6 +308,7 @@ private:
     Orvex::Graphics::IOrvexTexture* body_ = nullptr;
     std::unique_ptr<Fenwarrow::CGameDataManager> gameData_;
     std::unique_ptr<CDungeon> floor_;
+    uint64_t frames_ = 0;
     std::vector<std::shared_ptr<Enemy>> actors_;
     std::vector<std::shared_ptr<Fenwarrow::Item::CItem>> items_;
 };

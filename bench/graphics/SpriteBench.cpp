@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchMachine.h"
 #include "engine/system/OxOrvexManager.h"
 #include "engine/thread/OxThreadManager.h"
 #include "graphics/OxDXTexture.h"
@@ -155,9 +156,10 @@ void BM_DungeonFrame(benchmark::State& state) {
                            + 2 * 2 * kFrame;      // present
     MemcpyBound bound;
     double frames = 0, copies = 0;
+    uint64_t frame = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        scene.renderer->clear(5, 0xFF000000u, 1, 0);
+        scene.renderer->clear(5, Orvex::Bench::alternatingBlack(++frame), 1, 0);
         scene.renderer->beginScene();
         draw->begin();
         for (int layer = 0; layer < 3; ++layer) {

@@ -24,6 +24,7 @@
 #include <memory>
 #include <thread>
 
+#include "bench/BenchMachine.h"
 #include "engine/font/OxBitmapFont.h"
 #include "engine/font/OxBitmapFontLoader.h"
 #include "engine/font/OxFontRenderer.h"
@@ -197,8 +198,9 @@ void BM_TitleSceneFrame(benchmark::State& state) {
         }
         const char16_t* const entries[] = {u"はじめから", u"ロード", u"セーブ", u"リプレイ", u"おまけ", u"おわる"};
         Orvex::Graphics::IOrvexSpriteDraw* sprite = renderer->getSpriteDraw();
+        uint64_t frame = 0;
         for (auto _ : state) {
-            renderer->clear(5, 0xFF000000u, 1.0f, 0);
+            renderer->clear(5, Orvex::Bench::alternatingBlack(++frame), 1.0f, 0);
             renderer->beginScene();
             sprite->begin();
             player->draw();
@@ -266,8 +268,9 @@ void BM_LogoSceneFrame(benchmark::State& state) {
         state.SkipWithError("the logo movie did not open");
     }
     Orvex::Graphics::IOrvexSpriteDraw* sprite = renderer->getSpriteDraw();
+    uint64_t frame = 0;
     for (auto _ : state) {
-        renderer->clear(5, 0xFF000000u, 1.0f, 0);
+        renderer->clear(5, Orvex::Bench::alternatingBlack(++frame), 1.0f, 0);
         renderer->beginScene();
         sprite->begin();
         player->draw();
