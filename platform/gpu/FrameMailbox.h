@@ -14,7 +14,9 @@ struct Frame {
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<uint32_t> pixels;  // 0xFFRRGGBB, rows without padding
-    uint64_t sequence = 0;         // 1 for the first frame presented by the device
+    // The number of the present that made it, 1 for the device's first; a frame presented again
+    // over unchanged pixels is posted again as it was and keeps its number.
+    uint64_t sequence = 0;
     bool hasDestination = false;   // a destination rectangle was given to present
     IntRect destination{};
     WindowHandle overrideWindow = 0;

@@ -79,6 +79,7 @@ Result GpuDevice::reset(PresentParameters* parameters) {
     }
     drawRecordNow(false);
     last_.reset();  // the old back buffer goes
+    lastPosted_.reset();
     lastReusable_ = false;
     frameAtOnce_ = false;
     releaseBindings();  // they go first, after the draws held from them
@@ -109,8 +110,8 @@ Result GpuDevice::reset(PresentParameters* parameters) {
 Result GpuDevice::present(const IntRect* source, const IntRect* destination, WindowHandle overrideWindow) {
     Lock lock(mutex_);
     flushHeld();
-    finishFrame(backBuffer_->pixels());
-    return presentImage(*backBuffer_->pixels(), source, destination, overrideWindow);
+    const bool unchanged = finishFrame(backBuffer_->pixels());
+    return presentImage(*backBuffer_->pixels(), source, destination, overrideWindow, unchanged);
 }
 
 Result GpuDevice::presentSurface(GpuSurface* surface, const IntRect* source, const IntRect* destination,
@@ -118,14 +119,16 @@ Result GpuDevice::presentSurface(GpuSurface* surface, const IntRect* source, con
     Lock lock(mutex_);
     flushHeld();
     if (surface == nullptr || surface->pixels() == nullptr || !isColorFormat(surface->pixels()->format)) {
+        lastPosted_.reset();
         return kErrInvalidCall;
     }
-    finishFrame(surface->pixels());
-    return presentImage(*surface->pixels(), source, destination, overrideWindow);
+    const bool unchanged = finishFrame(surface->pixels());
+    return presentImage(*surface->pixels(), source, destination, overrideWindow, unchanged);
 }
 
 Result GpuDevice::presentImage(const PixelImage& image, const IntRect* source, const IntRect* destination,
-                               WindowHandle overrideWindow) {
+                               WindowHandle overrideWindow, bool unchanged) {
+    std::shared_ptr<const Frame> last = std::move(lastPosted_);
     if (loss_ != LossState::Operational) {
         return kErrDeviceLost;
     }
@@ -138,6 +141,20 @@ Result GpuDevice::presentImage(const PixelImage& image, const IntRect* source, c
         if (area.right == 0) {
             return kErrInvalidCall;
         }
+    }
+    const uint64_t sequence = frameSequence_ + 1;
+    // A frame over the pixels the last one showed, shown the same way, is that frame again: the
+    // copy would give the same words. A frame whose number a capture asks for is made all the same.
+    if (unchanged && last != nullptr && area == lastPostedArea_ && !captureWriter_.capture().wants(sequence) &&
+        last->hasDestination == (destination != nullptr) && (destination == nullptr || last->destination == *destination) &&
+        last->overrideWindow == overrideWindow) {
+        ++frameSequence_;
+        lastPosted_ = last;
+        if (sink_) {
+            sink_(last);
+        }
+        mailbox_->post(std::move(last));
+        return kOk;
     }
     std::shared_ptr<Frame> frame =
         framePool_.acquire(uint32_t(area.right - area.left), uint32_t(area.bottom - area.top));
@@ -154,6 +171,8 @@ Result GpuDevice::presentImage(const PixelImage& image, const IntRect* source, c
         frame->destination = *destination;
     }
     frame->overrideWindow = overrideWindow;
+    lastPosted_ = frame;
+    lastPostedArea_ = area;
     captureWriter_.offer(frame);
     if (sink_) {
         sink_(frame);

@@ -163,8 +163,9 @@ private:
     void releaseBindings();
     Result setInScene(bool inScene);
     // The frame of `image` (or of its `source` part) into the mailbox and the sink; the lock is held.
+    // `unchanged`: the image holds what it held at the last present.
     Result presentImage(const PixelImage& image, const IntRect* source, const IntRect* destination,
-                        WindowHandle overrideWindow);
+                        WindowHandle overrideWindow, bool unchanged);
     void createBackBuffer();
     void setViewportToTarget();
     PipelineState pipeline();
@@ -184,8 +185,8 @@ private:
     // Draws the record now, if there is one; with `restAtOnce` the rest of the frame is drawn at once.
     void drawRecordNow(bool restAtOnce);
     // At a present of `presented`: leaves it as it stands when the record repeats the last frame's
-    // over what that left, else draws the record; the record becomes the last frame's.
-    void finishFrame(const std::shared_ptr<PixelImage>& presented);
+    // over what that left (true), else draws the record; the record becomes the last frame's.
+    bool finishFrame(const std::shared_ptr<PixelImage>& presented);
     Result checkDraw(uint32_t type, uint32_t primitiveCount, uint32_t stride, uint64_t* vertexCount);
     Result drawUp(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
     void unbindStream();
@@ -246,6 +247,10 @@ private:
     bool lastReusable_ = false;
     uint64_t lastGeneration_ = 0;
     uint64_t framesReused_ = 0;
+    // The frame the last present posted and the area of its image it shows, while the image still
+    // holds those pixels as far as presents can tell (null once a present fails).
+    std::shared_ptr<const Frame> lastPosted_;
+    IntRect lastPostedArea_{};
     std::vector<uint16_t> depth_;
     uint32_t depthWidth_ = 0;
     uint32_t depthHeight_ = 0;

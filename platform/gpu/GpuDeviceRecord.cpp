@@ -47,10 +47,12 @@ void GpuDevice::drawRecordNow(bool restAtOnce) {
     frameAtOnce_ = restAtOnce;
 }
 
-void GpuDevice::finishFrame(const std::shared_ptr<PixelImage>& presented) {
+bool GpuDevice::finishFrame(const std::shared_ptr<PixelImage>& presented) {
     const bool whole = recording_ && record_.target() == presented && record_.selfContained();
-    if (whole && lastReusable_ && presented->generation.load(std::memory_order_acquire) == lastGeneration_ &&
-        record_.sameAs(last_)) {
+    const bool unchanged = whole && lastReusable_ &&
+                           presented->generation.load(std::memory_order_acquire) == lastGeneration_ &&
+                           record_.sameAs(last_);
+    if (unchanged) {
         releaseRecordedSurfaces();
         ++framesReused_;
     } else if (recording_) {
@@ -63,6 +65,7 @@ void GpuDevice::finishFrame(const std::shared_ptr<PixelImage>& presented) {
     last_.swap(record_);
     record_.reset();
     frameAtOnce_ = false;
+    return unchanged;
 }
 
 uint64_t GpuDevice::framesReused() {

@@ -193,6 +193,8 @@ struct IntRect {
     int32_t top = 0;
     int32_t right = 0;
     int32_t bottom = 0;
+
+    bool operator==(const IntRect&) const = default;
 };
 
 struct IntPoint {

@@ -3,7 +3,10 @@
 // in between, must be what drawing at once gives: each case runs its frames on a device that
 // records and on one that draws at once, and compares what they let the caller see.
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "tests/platform/gpu/GpuTestSupport.h"
@@ -267,6 +270,19 @@ const Case kCases[] = {
              f.present();
          }
      }},
+    {"a frame whose present fails, then the same frame again", 2,
+     [](FrameRecordTest& f) {
+         f.scene();
+         f.present();
+         f.scene(1);
+         ASSERT_EQ(kOk, f.device->beginScene());
+         EXPECT_EQ(kErrInvalidCall, f.device->present(nullptr, nullptr, 0));  // inside a scene
+         ASSERT_EQ(kOk, f.device->endScene());
+         for (int i = 0; i < 2; ++i) {
+             f.scene(1);
+             f.present();
+         }
+     }},
     {"frames drawn into a texture that is presented in the back buffer's place", 2,
      [](FrameRecordTest& f) {
          f.setTarget(f.surfaceOf(f.target));
@@ -294,6 +310,34 @@ TEST_F(FrameRecordTest, EveryFrameIsWhatDrawingAtOnceGivesAndRepeatedFramesAreNo
         EXPECT_EQ(0u, reused[0]) << c.name;
         EXPECT_EQ(uint64_t(c.reused), reused[1]) << c.name;
     }
+}
+
+// A frame over unchanged pixels is the last frame posted again, not a copy of it; a frame whose
+// number a capture asks for is made and captured all the same.
+TEST_F(FrameRecordTest, AFrameShownAgainIsPostedAgainUnlessACaptureAsksForItsNumber) {
+    const std::string directory = ::testing::TempDir() + "frame_record_capture";
+    std::filesystem::remove_all(directory);
+    ::setenv("ORVEX_CAPTURE_FRAMES", "3", 1);
+    ::setenv("ORVEX_CAPTURE_DIR", directory.c_str(), 1);
+    TearDown();
+    SetUp();  // a device that captures frame 3
+    ::unsetenv("ORVEX_CAPTURE_FRAMES");
+    ::unsetenv("ORVEX_CAPTURE_DIR");
+    std::vector<const Frame*> posted;
+    for (int i = 0; i < 4; ++i) {
+        scene();
+        present();
+        posted.push_back(device->getFrameMailbox()->latest().get());
+    }
+    EXPECT_EQ(posted[0], posted[1]);
+    EXPECT_NE(posted[1], posted[2]);
+    EXPECT_EQ(posted[2], posted[3]);
+    EXPECT_EQ(3u, device->getFrameMailbox()->latest()->sequence);
+    EXPECT_EQ(4u, device->getFrameMailbox()->postedCount());
+    EXPECT_EQ(seen[0], seen[3]);
+    TearDown();  // the capture is written before the device is gone
+    EXPECT_TRUE(std::filesystem::exists(directory + "/frame3.png"));
+    std::filesystem::remove_all(directory);
 }
 
 }  // namespace
