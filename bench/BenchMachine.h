@@ -13,9 +13,7 @@ namespace Orvex::Bench {
 // Black, in one of two words no eye tells apart, by the frame's parity. The device presents a
 // frame that repeats the last one without drawing it again; a benchmark of a frame's drawing
 // clears with this so that no frame repeats its predecessor.
-inline uint32_t alternatingBlack(uint64_t frame) {
-    return 0xFF000000u | uint32_t(frame & 1);
-}
+inline uint32_t alternatingBlack(uint64_t frame) { return 0xFF000000u | uint32_t(frame & 1); }
 
 inline std::string processorName() {
     std::ifstream cpuinfo("/proc/cpuinfo");

@@ -17,7 +17,7 @@ struct Frame {
     // The number of the present that made it, 1 for the device's first; a frame presented again
     // over unchanged pixels is posted again as it was and keeps its number.
     uint64_t sequence = 0;
-    bool hasDestination = false;   // a destination rectangle was given to present
+    bool hasDestination = false;  // a destination rectangle was given to present
     IntRect destination{};
     WindowHandle overrideWindow = 0;
 };

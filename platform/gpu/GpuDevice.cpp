@@ -145,9 +145,10 @@ Result GpuDevice::presentImage(const PixelImage& image, const IntRect* source, c
     const uint64_t sequence = frameSequence_ + 1;
     // A frame over the pixels the last one showed, shown the same way, is that frame again: the
     // copy would give the same words. A frame whose number a capture asks for is made all the same.
-    if (unchanged && last != nullptr && area == lastPostedArea_ && !captureWriter_.capture().wants(sequence) &&
-        last->hasDestination == (destination != nullptr) && (destination == nullptr || last->destination == *destination) &&
-        last->overrideWindow == overrideWindow) {
+    const bool shownAlike =
+        last != nullptr && area == lastPostedArea_ && last->overrideWindow == overrideWindow &&
+        (destination != nullptr ? last->hasDestination && last->destination == *destination : !last->hasDestination);
+    if (unchanged && shownAlike && !captureWriter_.capture().wants(sequence)) {
         ++frameSequence_;
         lastPosted_ = last;
         if (sink_) {
