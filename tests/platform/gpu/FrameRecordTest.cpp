@@ -19,18 +19,6 @@ struct PositionColor {
     uint32_t color;
 };
 
-// An 8 x 8 sprite of soft alpha, varied per `seed`.
-std::vector<uint32_t> spriteTexels(uint32_t seed) {
-    std::vector<uint32_t> t(64);
-    for (uint32_t i = 0; i < t.size(); ++i) {
-        const uint32_t x = i % 8, y = i / 8;
-        const uint32_t d = (x * 2 - 7) * (x * 2 - 7) + (y * 2 - 7) * (y * 2 - 7);
-        const uint32_t alpha = d > 70 ? 0 : d < 20 ? 255 : (70 - d) * 5;
-        t[i] = alpha << 24 | ((i * 0x0A1B2Cu + seed * 0x453627u) & 0xFFFFFFu);
-    }
-    return t;
-}
-
 struct FrameRecordTest : DeviceFixture {
     GpuTexture* sprite = nullptr;
     GpuTexture* other = nullptr;
