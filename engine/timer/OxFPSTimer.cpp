@@ -70,7 +70,11 @@ void OxFPSTimer::wait() {
 
     accumulator_ = (accumulator_ % kOneMsFixed) + period_;
     const uint32_t target = accumulator_ / kOneMsFixed;
-    const uint32_t elapsed = now - scheduleBase_;
+    // A sleep may end a little early (a faster clock rounds its length down), and a frame with
+    // next to no work then starts before the schedule: it is early, not late. Unsigned, the
+    // difference would wrap to a huge lateness and the schedule would run away from the clock.
+    const bool early = scheduleBase_ != 0 && static_cast<int32_t>(now - scheduleBase_) < 0;
+    const uint32_t elapsed = early ? 0 : now - scheduleBase_;
 
     if (target > elapsed) {
         late_ = false;

@@ -111,6 +111,27 @@ TEST(OxFPSTimer, AStallIsWorkedOffBackToBackSkippingDrawsForAtMostAQuarterSecond
     EXPECT_EQ(timer.getLastSecondDrawnCount(), 45u);
 }
 
+// A sleep that ends a millisecond early, and frames with no work at all: each frame starts just
+// before its time and waits for it; none is late, and the frames keep to the clock.
+TEST(OxFPSTimer, AFrameThatStartsBeforeItsTimeWaitsAndIsNotLate) {
+    uint32_t now = 1000;
+    std::vector<uint32_t> sleeps;
+    OxFPSTimer timer([&] { return now; },
+                     [&](uint32_t ms) {
+                         sleeps.push_back(ms);
+                         now += ms - 1;
+                     });
+    ASSERT_TRUE(timer.setFrameRate(100));
+    timer.wait();  // the schedule starts at 1000
+    for (int k = 0; k < 200; ++k) {
+        timer.wait();
+        EXPECT_FALSE(timer.isLate()) << "frame " << k;
+    }
+    EXPECT_EQ(sleeps.size(), 200u);
+    EXPECT_GE(now, 1000u + 200u * 10u - 200u);
+    EXPECT_LE(now, 1000u + 200u * 10u);
+}
+
 TEST(OxFPSTimer, ResetStartsTheScheduleAfreshInsteadOfCatchingUp) {
     FakeClock clock;
     clock.now = 5000;
