@@ -13,24 +13,18 @@ static_assert(sizeof(PipelineState) == 104, "compare every field of PipelineStat
 
 // Every value of the state but its version.
 bool sameValues(const PipelineState& a, const PipelineState& b) {
-    return a.target == b.target && a.clip.left == b.clip.left && a.clip.top == b.clip.top &&
-           a.clip.right == b.clip.right && a.clip.bottom == b.clip.bottom && a.texture == b.texture &&
-           a.magFilter == b.magFilter && a.minFilter == b.minFilter && a.colorOp == b.colorOp &&
-           a.colorArg1 == b.colorArg1 && a.colorArg2 == b.colorArg2 && a.alphaOp == b.alphaOp &&
-           a.alphaArg1 == b.alphaArg1 && a.alphaArg2 == b.alphaArg2 && a.alphaTest == b.alphaTest &&
-           a.alphaFunc == b.alphaFunc && a.alphaRef == b.alphaRef && a.alphaBlend == b.alphaBlend &&
-           a.srcBlend == b.srcBlend && a.destBlend == b.destBlend && a.cullMode == b.cullMode &&
-           a.flatShading == b.flatShading;
+    return a.target == b.target && a.clip == b.clip && a.texture == b.texture && a.magFilter == b.magFilter &&
+           a.minFilter == b.minFilter && a.colorOp == b.colorOp && a.colorArg1 == b.colorArg1 &&
+           a.colorArg2 == b.colorArg2 && a.alphaOp == b.alphaOp && a.alphaArg1 == b.alphaArg1 &&
+           a.alphaArg2 == b.alphaArg2 && a.alphaTest == b.alphaTest && a.alphaFunc == b.alphaFunc &&
+           a.alphaRef == b.alphaRef && a.alphaBlend == b.alphaBlend && a.srcBlend == b.srcBlend &&
+           a.destBlend == b.destBlend && a.cullMode == b.cullMode && a.flatShading == b.flatShading;
 }
 
 bool sameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
 bool sameVertex(const RasterVertex& a, const RasterVertex& b) {
     return sameBits(a.x, b.x) && sameBits(a.y, b.y) && a.color == b.color && sameBits(a.u, b.u) && sameBits(a.v, b.v);
-}
-
-bool sameArea(const IntRect& a, const IntRect& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 }  // namespace
@@ -94,7 +88,7 @@ bool FrameRecord::selfContained() const {
     if (target_ == nullptr || entries_.empty() || entries_.front().kind != Kind::Fill) {
         return false;
     }
-    return sameArea(entries_.front().area, IntRect{0, 0, int32_t(target_->width), int32_t(target_->height)});
+    return entries_.front().area == IntRect{0, 0, int32_t(target_->width), int32_t(target_->height)};
 }
 
 bool FrameRecord::sameAs(const FrameRecord& other) const {
@@ -106,7 +100,7 @@ bool FrameRecord::sameAs(const FrameRecord& other) const {
         const Entry& a = entries_[i];
         const Entry& b = other.entries_[i];
         if (a.kind != b.kind || a.state != b.state || a.vertex != b.vertex || a.colour != b.colour ||
-            !sameArea(a.area, b.area)) {
+            a.area != b.area) {
             return false;
         }
     }

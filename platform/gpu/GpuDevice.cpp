@@ -285,8 +285,7 @@ Result GpuDevice::clear(uint32_t rectCount, const IntRect* rects, uint32_t flags
     }
     if (depth != nullptr) {
         const IntRect whole = wholeImage(*renderTarget_->pixels());
-        depthUniform_ = rectCount == 0 && area.left == whole.left && area.top == whole.top &&
-                        area.right == whole.right && area.bottom == whole.bottom;
+        depthUniform_ = rectCount == 0 && area == whole;
         depthUniformValue_ = depthValue(z);
     }
     return kOk;
