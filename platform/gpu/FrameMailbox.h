@@ -17,6 +17,9 @@ struct Frame {
     // The number of the present that made it, 1 for the device's first; a frame presented again
     // over unchanged pixels is posted again as it was and keeps its number.
     uint64_t sequence = 0;
+    // The device's number for the picture the pixels hold; the pool keeps it when it hands the
+    // frame out again at the same size, so only what changed since is copied into it.
+    uint64_t picture = 0;
     bool hasDestination = false;  // a destination rectangle was given to present
     IntRect destination{};
     WindowHandle overrideWindow = 0;

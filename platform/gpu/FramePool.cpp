@@ -85,9 +85,12 @@ std::shared_ptr<Frame> FramePool::acquire(uint32_t width, uint32_t height) {
         frame = std::make_unique<Frame>();
     }
     std::vector<uint32_t> pixels = std::move(frame->pixels);
+    const bool sameSize = frame->width == width && frame->height == height;
+    const uint64_t picture = frame->picture;
     *frame = Frame{};
     frame->width = width;
     frame->height = height;
+    frame->picture = sameSize ? picture : 0;
     pixels.resize(size_t(width) * height);
     frame->pixels = std::move(pixels);
     Store* home = store_.get();

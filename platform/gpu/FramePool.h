@@ -14,8 +14,9 @@ namespace Platform::Gpu {
 class FramePool {
 public:
     FramePool();
-    // A frame of width x height pixels whose other fields are reset; its pixels are left as they
-    // were (the caller overwrites them all). When the last holder releases it, it comes back here.
+    // A frame of width x height pixels whose other fields are reset but `picture`, kept when the
+    // frame had that size (0 otherwise); its pixels are left as they were. When the last holder
+    // releases it, it comes back here.
     std::shared_ptr<Frame> acquire(uint32_t width, uint32_t height);
 
     // Outlives the pool while frames are still held after the device is gone: every frame's

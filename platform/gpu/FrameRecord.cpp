@@ -1,8 +1,11 @@
 #include "platform/gpu/FrameRecord.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "platform/gpu/AreaFill.h"
+#include "platform/gpu/RectMath.h"
 
 namespace Platform::Gpu {
 
@@ -91,55 +94,114 @@ bool FrameRecord::selfContained() const {
     return entries_.front().area == IntRect{0, 0, int32_t(target_->width), int32_t(target_->height)};
 }
 
-bool FrameRecord::sameAs(const FrameRecord& other) const {
-    if (target_ != other.target_ || entries_.size() != other.entries_.size() ||
-        states_.size() != other.states_.size() || vertices_.size() != other.vertices_.size()) {
+namespace {
+
+// A whole-pixel coordinate held between two sides of a clip before it is made an integer.
+int32_t held(double x, int32_t low, int32_t high) { return int32_t(std::min(std::max(x, double(low)), double(high))); }
+
+}  // namespace
+
+bool FrameRecord::sameEntry(size_t i, const FrameRecord& other) const {
+    const Entry& a = entries_[i];
+    const Entry& b = other.entries_[i];
+    if (a.kind == Kind::Fill) {
+        return a.area == b.area && a.colour == b.colour;
+    }
+    const State& sa = states_[a.state];
+    const State& sb = other.states_[b.state];
+    if (sa.texture != sb.texture || sa.generation != sb.generation || !sameValues(sa.state, sb.state)) {
         return false;
     }
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        const Entry& a = entries_[i];
-        const Entry& b = other.entries_[i];
-        if (a.kind != b.kind || a.state != b.state || a.vertex != b.vertex || a.colour != b.colour ||
-            a.area != b.area) {
-            return false;
-        }
-    }
-    for (size_t i = 0; i < states_.size(); ++i) {
-        const State& a = states_[i];
-        const State& b = other.states_[i];
-        if (a.texture != b.texture || a.generation != b.generation || !sameValues(a.state, b.state)) {
-            return false;
-        }
-    }
-    for (size_t i = 0; i < vertices_.size(); ++i) {
-        if (!sameVertex(vertices_[i], other.vertices_[i])) {
+    const int n = vertexCount(a.kind);
+    for (int k = 0; k < n; ++k) {
+        if (!sameVertex(vertices_[a.vertex + k], other.vertices_[b.vertex + k])) {
             return false;
         }
     }
     return true;
 }
 
-void FrameRecord::carryOut(Rasterizer& rasterizer) const {
+IntRect FrameRecord::bounds(const Entry& e) const {
+    if (e.kind == Kind::Fill) {
+        return e.area;
+    }
+    const IntRect& clip = states_[e.state].state.clip;
+    const RasterVertex* v = vertices_.data() + e.vertex;
+    double minX = v[0].x, maxX = v[0].x, minY = v[0].y, maxY = v[0].y;
+    for (int k = 1; k < vertexCount(e.kind); ++k) {
+        minX = std::min(minX, v[k].x);
+        maxX = std::max(maxX, v[k].x);
+        minY = std::min(minY, v[k].y);
+        maxY = std::max(maxY, v[k].y);
+    }
+    if (!std::isfinite(minX + maxX + minY + maxY)) {
+        return clip;  // draws nothing; the clip holds that
+    }
+    // A pixel is covered when its centre (px, py) is inside the triangle (vertices snapped to
+    // 1/256 pixel): floor(min) - 1 to ceil(max) + 1 holds every covered one.
+    return IntRect{held(std::floor(minX) - 1, clip.left, clip.right), held(std::floor(minY) - 1, clip.top, clip.bottom),
+                   held(std::ceil(maxX) + 2, clip.left, clip.right), held(std::ceil(maxY) + 2, clip.top, clip.bottom)};
+}
+
+std::optional<IntRect> FrameRecord::changedArea(const FrameRecord& last) const {
+    if (target_ != last.target_ || entries_.size() != last.entries_.size() || !selfContained() ||
+        !last.selfContained()) {
+        return std::nullopt;
+    }
+    IntRect area{};
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].kind != last.entries_[i].kind) {
+            return std::nullopt;
+        }
+        if (!sameEntry(i, last)) {
+            area = unite(area, unite(bounds(entries_[i]), last.bounds(last.entries_[i])));
+        }
+    }
+    return intersect(area, IntRect{0, 0, int32_t(target_->width), int32_t(target_->height)});
+}
+
+template <typename StateOf>
+void FrameRecord::drawEntries(Rasterizer& rasterizer, const IntRect& area, StateOf stateOf) const {
     for (const Entry& e : entries_) {
         const RasterVertex* v = vertices_.data() + e.vertex;
         switch (e.kind) {
-            case Kind::Fill:
+            case Kind::Fill: {
                 rasterizer.flushHeld();  // held draws are written before what covers them
-                fillRows(target_->row(uint32_t(e.area.top)) + e.area.left, target_->width,
-                         size_t(e.area.right - e.area.left), size_t(e.area.bottom - e.area.top), e.colour);
+                const IntRect r = intersect(e.area, area);
+                if (!isEmpty(r)) {
+                    fillRows(target_->row(uint32_t(r.top)) + r.left, target_->width, size_t(r.right - r.left),
+                             size_t(r.bottom - r.top), e.colour);
+                }
                 break;
+            }
             case Kind::QuadHeld:
-                rasterizer.drawQuadHeld(states_[e.state].state, v[0], v[1], v[2], v[3]);
+                rasterizer.drawQuadHeld(stateOf(e.state), v[0], v[1], v[2], v[3]);
                 break;
             case Kind::Triangle:
-                rasterizer.drawTriangle(states_[e.state].state, v[0], v[1], v[2]);
+                rasterizer.drawTriangle(stateOf(e.state), v[0], v[1], v[2]);
                 break;
             case Kind::StripPair:
-                rasterizer.drawStripPair(states_[e.state].state, v[0], v[1], v[2], v[3]);
+                rasterizer.drawStripPair(stateOf(e.state), v[0], v[1], v[2], v[3]);
                 break;
         }
     }
     rasterizer.flushHeld();
+}
+
+void FrameRecord::carryOut(Rasterizer& rasterizer) const {
+    const IntRect whole{0, 0, int32_t(target_->width), int32_t(target_->height)};
+    drawEntries(rasterizer, whole, [this](uint32_t i) -> const PipelineState& { return states_[i].state; });
+}
+
+void FrameRecord::carryOut(Rasterizer& rasterizer, const IntRect& area, uint64_t& versions) {
+    // Made whole before the first draw: held draws keep pointing at their state until written.
+    clipped_.resize(states_.size());
+    for (size_t i = 0; i < states_.size(); ++i) {
+        clipped_[i] = states_[i].state;
+        clipped_[i].clip = intersect(clipped_[i].clip, area);
+        clipped_[i].version = ++versions;  // other values than the unclipped state's
+    }
+    drawEntries(rasterizer, area, [this](uint32_t i) -> const PipelineState& { return clipped_[i]; });
 }
 
 }  // namespace Platform::Gpu

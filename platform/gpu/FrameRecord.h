@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/gpu/Rasterizer.h"
@@ -41,12 +42,19 @@ public:
     // The record starts with a fill of the whole target: what it leaves does not depend on what the
     // target held before.
     bool selfContained() const;
-    // The same target, entries, vertices (bit for bit), state values and texture images at the
-    // same generations.
-    bool sameAs(const FrameRecord& other) const;
+    // For two self-contained records into one target with the same kinds of entries in the same
+    // order: the smallest rectangle holding every pixel they can leave apart, the bounds (as drawn
+    // and as `last` drew them) of each entry whose area, colour, vertices (bit for bit), state
+    // values or texture image and generation differ; empty when they leave the same pixels.
+    // Nothing when the records are not alike that way (what they leave can only be told by drawing).
+    std::optional<IntRect> changedArea(const FrameRecord& last) const;
     // Draws the record into its target through `rasterizer`, in order; held draws are written
     // before it returns.
     void carryOut(Rasterizer& rasterizer) const;
+    // The same inside `area` only: its pixels come out as drawing the whole record makes them (a
+    // pixel's shading depends on where it is, not on where its span starts) and the rest of the
+    // target is left alone. The states clipped to the area take versions after `versions`.
+    void carryOut(Rasterizer& rasterizer, const IntRect& area, uint64_t& versions);
 
 private:
     enum class Kind : uint8_t { Fill, QuadHeld, Triangle, StripPair };
@@ -62,12 +70,22 @@ private:
         std::shared_ptr<PixelImage> texture;
         uint64_t generation = 0;
     };
+    static int vertexCount(Kind kind) { return kind == Kind::Triangle ? 3 : 4; }
     void draw(Kind kind, std::initializer_list<const RasterVertex*> vertices);
+    // Whether entry i of this record and of `other` draw alike.
+    bool sameEntry(size_t i, const FrameRecord& other) const;
+    // The pixels entry e can write: its fill area, or its vertices' bounds with a pixel to spare
+    // round them, inside its state's clip.
+    IntRect bounds(const Entry& e) const;
+    // Carries out every entry, each draw with stateOf(its state index), fills inside `area`.
+    template <typename StateOf>
+    void drawEntries(Rasterizer& rasterizer, const IntRect& area, StateOf stateOf) const;
 
     std::shared_ptr<PixelImage> target_;
     std::vector<Entry> entries_;
     std::vector<State> states_;
     std::vector<RasterVertex> vertices_;
+    std::vector<PipelineState> clipped_;  // the states of a clipped carry-out, kept while draws are held
 };
 
 }  // namespace Platform::Gpu

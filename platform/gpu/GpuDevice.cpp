@@ -80,6 +80,7 @@ Result GpuDevice::reset(PresentParameters* parameters) {
     drawRecordNow(false);
     last_.reset();  // the old back buffer goes
     lastPosted_.reset();
+    history_.forget();
     lastReusable_ = false;
     frameAtOnce_ = false;
     releaseBindings();  // they go first, after the draws held from them
@@ -110,8 +111,8 @@ Result GpuDevice::reset(PresentParameters* parameters) {
 Result GpuDevice::present(const IntRect* source, const IntRect* destination, WindowHandle overrideWindow) {
     Lock lock(mutex_);
     flushHeld();
-    const bool unchanged = finishFrame(backBuffer_->pixels());
-    return presentImage(*backBuffer_->pixels(), source, destination, overrideWindow, unchanged);
+    const std::optional<IntRect> changed = finishFrame(backBuffer_->pixels());
+    return presentImage(*backBuffer_->pixels(), source, destination, overrideWindow, changed);
 }
 
 Result GpuDevice::presentSurface(GpuSurface* surface, const IntRect* source, const IntRect* destination,
@@ -120,28 +121,26 @@ Result GpuDevice::presentSurface(GpuSurface* surface, const IntRect* source, con
     flushHeld();
     if (surface == nullptr || surface->pixels() == nullptr || !isColorFormat(surface->pixels()->format)) {
         lastPosted_.reset();
+        history_.forget();
         return kErrInvalidCall;
     }
-    const bool unchanged = finishFrame(surface->pixels());
-    return presentImage(*surface->pixels(), source, destination, overrideWindow, unchanged);
+    const std::optional<IntRect> changed = finishFrame(surface->pixels());
+    return presentImage(*surface->pixels(), source, destination, overrideWindow, changed);
 }
 
 Result GpuDevice::presentImage(const PixelImage& image, const IntRect* source, const IntRect* destination,
-                               WindowHandle overrideWindow, bool unchanged) {
+                               WindowHandle overrideWindow, const std::optional<IntRect>& changed) {
     std::shared_ptr<const Frame> last = std::move(lastPosted_);
-    if (loss_ != LossState::Operational) {
-        return kErrDeviceLost;
-    }
-    if (inScene_) {
-        return kErrInvalidCall;
-    }
     IntRect area = wholeImage(image);
     if (source != nullptr) {
         area = intersect(area, *source);
-        if (area.right == 0) {
-            return kErrInvalidCall;
-        }
     }
+    if (loss_ != LossState::Operational || inScene_ || isEmpty(area)) {
+        history_.forget();  // the image may have changed since the last frame shown
+        return loss_ != LossState::Operational ? kErrDeviceLost : kErrInvalidCall;
+    }
+    const bool unchanged = changed.has_value() && isEmpty(*changed);
+    const uint64_t picture = history_.presented(&image, area, changed);
     const uint64_t sequence = frameSequence_ + 1;
     // A frame over the pixels the last one showed, shown the same way, is that frame again: the
     // copy would give the same words. A frame whose number a capture asks for is made all the same.
@@ -159,13 +158,19 @@ Result GpuDevice::presentImage(const PixelImage& image, const IntRect* source, c
     }
     std::shared_ptr<Frame> frame =
         framePool_.acquire(uint32_t(area.right - area.left), uint32_t(area.bottom - area.top));
-    // The rows as the copy writer of the span writers writes them: opaque, whole blocks at a time.
-    Raster::SpanContext opaque;
-    opaque.keepMask = 0xFF000000u;
-    const Raster::SpanWrite copy =
-        Raster::chooseSpanWrite(Raster::BlendKind::Copy, Raster::TestKind::None, rasterizer_.spanWriter());
-    copy(opaque, image.row(uint32_t(area.top)) + area.left, image.width, 0, frame->pixels.data(), frame->width,
-         int32_t(frame->width), int32_t(frame->height));
+    // Only what changed since the picture the frame holds, with the copy writer of the span
+    // writers: opaque, whole blocks at a time.
+    const IntRect rows = history_.toCopy(frame->picture);
+    if (!isEmpty(rows)) {
+        Raster::SpanContext opaque;
+        opaque.keepMask = 0xFF000000u;
+        const Raster::SpanWrite copy =
+            Raster::chooseSpanWrite(Raster::BlendKind::Copy, Raster::TestKind::None, rasterizer_.spanWriter());
+        copy(opaque, image.row(uint32_t(area.top + rows.top)) + area.left + rows.left, image.width, 0,
+             frame->pixels.data() + size_t(rows.top) * frame->width + size_t(rows.left), frame->width,
+             rows.right - rows.left, rows.bottom - rows.top);
+    }
+    frame->picture = picture;
     frame->sequence = ++frameSequence_;
     if (destination != nullptr) {
         frame->hasDestination = true;
@@ -212,7 +217,7 @@ Result GpuDevice::setRenderTarget(uint32_t index, GpuSurface* surface) {
         return kErrInvalidCall;
     }
     if (surface != renderTarget_) {
-        drawRecordNow(false);  // the next target has a record of its own
+        leaveTarget(surface);
     }
     stateChanging();
     bind(renderTarget_, surface);

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/gpu/FrameCaptureWriter.h"
 #include "platform/gpu/FrameMailbox.h"
@@ -20,6 +21,7 @@
 #include "platform/gpu/GpuTexture.h"
 #include "platform/gpu/GpuVertexBuffer.h"
 #include "platform/gpu/Pipeline3D.h"
+#include "platform/gpu/PresentHistory.h"
 #include "platform/gpu/Rasterizer.h"
 
 namespace Platform::Gpu {
@@ -133,7 +135,8 @@ public:
     //
     // Colour clears and pre-transformed draws into the render target are also held, as a record of
     // the frame (FrameRecord), until the present: a frame whose record is the last frame's, from
-    // the same texels, over the pixels that record left, is presented without drawing it again.
+    // the same texels, over the pixels that record left, is presented without drawing it again;
+    // one that differs from it in some entries is drawn only inside those entries' bounds.
     // The record is drawn at once when the target or a texture it names is read, locked or written
     // (image(), lockRect, a copy into it), before a draw from a locked texture or any other draw
     // into the target (3-D), at a change of target, a reset, a loss, the device's end, and here;
@@ -141,6 +144,8 @@ public:
     void flushHeldDraws() override;
     // Diagnostics: frames presented as the target stood, their record being the last one's.
     virtual uint64_t framesReused();
+    // Diagnostics: frames drawn only where their record differs from the last one's.
+    virtual uint64_t framesPartlyDrawn();
     // Turns the frame record off (every draw at once) or on again; on at first.
     virtual void setFrameRecordingEnabled(bool enabled);
 
@@ -163,9 +168,10 @@ private:
     void releaseBindings();
     Result setInScene(bool inScene);
     // The frame of `image` (or of its `source` part) into the mailbox and the sink; the lock is held.
-    // `unchanged`: the image holds what it held at the last present.
+    // `changed`: where the image may differ from what it held at the last present (nothing:
+    // anywhere).
     Result presentImage(const PixelImage& image, const IntRect* source, const IntRect* destination,
-                        WindowHandle overrideWindow, bool unchanged);
+                        WindowHandle overrideWindow, const std::optional<IntRect>& changed);
     void createBackBuffer();
     void setViewportToTarget();
     PipelineState pipeline();
@@ -177,16 +183,24 @@ private:
     void flushHeld();
     // Tells the target's and the texture's surfaces that draws are held from them.
     void markHeld();
-    // Starts the frame's record when there is none; true when draws into the target are recorded.
+    // Starts the frame's record when there is none; true when draws into the target are recorded
+    // (false while the record of another target waits).
     bool recordingTarget();
+    // Before the render target becomes `next`: draws the record unless it may wait.
+    void leaveTarget(GpuSurface* next);
+    // Whether a draw made at once must have the record drawn first: it draws into the record's
+    // target or reads it.
+    bool recordFirst() const;
     // Tells `surface` that the record reads or writes it, keeping it alive while the record does.
     void markRecorded(GpuSurface* surface);
     void releaseRecordedSurfaces();
     // Draws the record now, if there is one; with `restAtOnce` the rest of the frame is drawn at once.
     void drawRecordNow(bool restAtOnce);
     // At a present of `presented`: leaves it as it stands when the record repeats the last frame's
-    // over what that left (true), else draws the record; the record becomes the last frame's.
-    bool finishFrame(const std::shared_ptr<PixelImage>& presented);
+    // over what that left, draws the record only where it differs from the last one when it can,
+    // else draws it whole; the record becomes the last frame's. Returns where `presented` may have
+    // changed since the last present: empty when nowhere, nothing when that is not known.
+    std::optional<IntRect> finishFrame(const std::shared_ptr<PixelImage>& presented);
     Result checkDraw(uint32_t type, uint32_t primitiveCount, uint32_t stride, uint64_t* vertexCount);
     Result drawUp(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
     void unbindStream();
@@ -247,10 +261,12 @@ private:
     bool lastReusable_ = false;
     uint64_t lastGeneration_ = 0;
     uint64_t framesReused_ = 0;
+    uint64_t framesPartlyDrawn_ = 0;
     // The frame the last present posted and the area of its image it shows, while the image still
     // holds those pixels as far as presents can tell (null once a present fails).
     std::shared_ptr<const Frame> lastPosted_;
     IntRect lastPostedArea_{};
+    PresentHistory history_;  // what changed between the last presents, for frames the pool hands out again
     std::vector<uint16_t> depth_;
     uint32_t depthWidth_ = 0;
     uint32_t depthHeight_ = 0;

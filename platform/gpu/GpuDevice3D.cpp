@@ -87,7 +87,9 @@ Result GpuDevice::drawIndexedPrimitiveUp(uint32_t type, uint32_t vertexCount, ui
 
 void GpuDevice::drawVertices3D(uint32_t type, uint32_t primitiveCount, const unsigned char* bytes, uint32_t stride,
                                uint32_t vertexCount, const void* indices, uint32_t indexFormat) {
-    drawRecordNow(true);  // a draw into the target that is not recorded
+    if (recordFirst()) {
+        drawRecordNow(true);  // a draw that is not recorded, into the record's target or from it
+    }
     flushHeld();
     VertexLayout layout;
     if (!untransformedLayout(states_.fvf, &layout)) {

@@ -190,6 +190,8 @@ void GpuDevice::drawVertices(uint32_t type, uint32_t primitiveCount, const unsig
     if (recorded && textures_[0] != nullptr && textures_[0]->surface()->isLocked()) {
         drawRecordNow(true);  // the texels may change before the unlock: they are read as they are now
         recorded = false;
+    } else if (!recorded && recordFirst()) {
+        drawRecordNow(true);  // a draw from the waiting record's target
     }
     if (recorded && record_.needsState(state)) {
         std::shared_ptr<PixelImage> texture;
@@ -206,6 +208,10 @@ void GpuDevice::drawVertices(uint32_t type, uint32_t primitiveCount, const unsig
     auto quadHeld = [&](const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& d) {
         if (recorded) {
             record_.quadHeld(a, b, c, d);
+        } else if (recording_) {
+            // Beside a waiting record nothing is held: a held run marks the texture it reads,
+            // which the record may have marked too, and writing the run would clear its mark.
+            rasterizer_.drawQuad(state, a, b, c, d);
         } else {
             rasterizer_.drawQuadHeld(state, a, b, c, d);
         }

@@ -7,6 +7,7 @@
 #include "platform/gpu/GpuObject.h"
 #include "platform/gpu/GpuTypes.h"
 #include "platform/gpu/PixelImage.h"
+#include "platform/gpu/RectMath.h"
 
 namespace Platform::Gpu::DeviceSupport {
 
@@ -17,16 +18,6 @@ constexpr uint32_t kMaxTextureSize = 8192;
 // A surface or back buffer size the device makes.
 inline bool validSize(uint32_t width, uint32_t height) {
     return width != 0 && height != 0 && width <= kMaxTextureSize && height <= kMaxTextureSize;
-}
-
-// The overlap of two rectangles; the empty rectangle {} when there is none.
-inline IntRect intersect(const IntRect& a, const IntRect& b) {
-    IntRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-              std::min(a.bottom, b.bottom)};
-    if (r.left >= r.right || r.top >= r.bottom) {
-        return IntRect{};
-    }
-    return r;
 }
 
 inline IntRect wholeImage(const PixelImage& image) {
