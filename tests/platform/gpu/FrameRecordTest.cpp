@@ -1,7 +1,8 @@
 // The device keeps what a frame does to its target and, when a frame repeats the last one over
-// what that one left, presents the target as it stands. Every presented frame, and everything read
-// in between, must be what drawing at once gives: each case runs its frames on a device that
-// records and on one that draws at once, and compares what they let the caller see.
+// what that one left, presents the target as it stands; when it differs in a few draws, it draws
+// and copies only where they differ. Every presented frame, and everything read in between, must
+// be what drawing at once gives: each case runs its frames on a device that records and on one
+// that draws at once, and compares what they let the caller see.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -106,25 +107,26 @@ struct FrameRecordTest : DeviceFixture {
 struct Case {
     const char* name;
     int reused;  // frames the recording device presents as they stand
+    int partly;  // frames it draws only where they differ from the last
     std::function<void(FrameRecordTest&)> run;
 };
 
 const Case kCases[] = {
-    {"the same frame again and again", 2,
+    {"the same frame again and again", 2, 0,
      [](FrameRecordTest& f) {
          for (int i = 0; i < 3; ++i) {
              f.scene();
              f.present();
          }
      }},
-    {"a vertex moved", 1,
+    {"a vertex moved", 1, 1,
      [](FrameRecordTest& f) {
          for (int shift : {0, 0, 1}) {
              f.scene(shift);
              f.present();
          }
      }},
-    {"a state changed", 1,
+    {"a state changed", 1, 1,
      [](FrameRecordTest& f) {
          for (int i = 0; i < 3; ++i) {
              f.spriteStates(true);
@@ -134,14 +136,14 @@ const Case kCases[] = {
              f.present();
          }
      }},
-    {"one draw fewer", 1,
+    {"one draw fewer", 1, 0,
      [](FrameRecordTest& f) {
          for (int count : {12, 12, 11}) {
              f.scene(0, count);
              f.present();
          }
      }},
-    {"a texture's texels rewritten between frames", 1,
+    {"a texture's texels rewritten between frames", 1, 1,
      [](FrameRecordTest& f) {
          for (int i = 0; i < 3; ++i) {
              if (i == 2) {
@@ -151,7 +153,7 @@ const Case kCases[] = {
              f.present();
          }
      }},
-    {"a texture's texels rewritten after a draw that reads them", 1,
+    {"a texture's texels rewritten after a draw that reads them", 1, 0,
      [](FrameRecordTest& f) {
          for (int i = 0; i < 4; ++i) {
              f.scene();
@@ -162,7 +164,7 @@ const Case kCases[] = {
              f.present();
          }
      }},
-    {"a render-target texture drawn into, then drawn from", 1,
+    {"a render-target texture drawn into, then drawn from", 1, 1,
      [](FrameRecordTest& f) {
          f.drawIntoTarget(1);
          for (int i = 0; i < 3; ++i) {
@@ -173,7 +175,7 @@ const Case kCases[] = {
              f.present();
          }
      }},
-    {"a draw from a texture while it is locked, whose texels change before the unlock", 1,
+    {"a draw from a texture while it is locked, whose texels change before the unlock", 1, 0,
      [](FrameRecordTest& f) {
          for (int i = 0; i < 3; ++i) {
              if (i < 2) {
@@ -189,7 +191,7 @@ const Case kCases[] = {
              f.present();
          }
      }},
-    {"a frame drawn while the back buffer is locked, written before the unlock", 1,
+    {"a frame drawn while the back buffer is locked, written before the unlock", 1, 0,
      [](FrameRecordTest& f) {
          for (int i = 0; i < 3; ++i) {
              LockedRect lr;
@@ -204,7 +206,7 @@ const Case kCases[] = {
              f.present();
          }
      }},
-    {"the back buffer read in the middle of a frame", 1,
+    {"the back buffer read in the middle of a frame", 1, 0,
      [](FrameRecordTest& f) {
          for (int i = 0; i < 4; ++i) {
              f.scene(0, 6);
@@ -216,7 +218,7 @@ const Case kCases[] = {
              f.present();
          }
      }},
-    {"the back buffer written between frames", 1,
+    {"the back buffer written between frames", 1, 0,
      [](FrameRecordTest& f) {
          for (int i = 0; i < 3; ++i) {
              if (i == 2) {
@@ -226,7 +228,7 @@ const Case kCases[] = {
              f.present();
          }
      }},
-    {"frames that do not clear first build on the last", 0,
+    {"frames that do not clear first build on the last", 0, 0,
      [](FrameRecordTest& f) {
          f.device->clear(0, nullptr, kClearTarget, 0xFF204060u, 1, 0);
          f.present();
@@ -236,7 +238,7 @@ const Case kCases[] = {
              f.present();
          }
      }},
-    {"a depth clear and a 3-D draw in a frame", 1,
+    {"a depth clear and a 3-D draw in a frame", 1, 0,
      [](FrameRecordTest& f) {
          const Matrix identity = Matrix::identity();
          f.device->setTransform(kTransformWorld, &identity);
@@ -258,7 +260,7 @@ const Case kCases[] = {
              f.present();
          }
      }},
-    {"a frame whose present fails, then the same frame again", 2,
+    {"a frame whose present fails, then the same frame again", 2, 1,
      [](FrameRecordTest& f) {
          f.scene();
          f.present();
@@ -271,7 +273,7 @@ const Case kCases[] = {
              f.present();
          }
      }},
-    {"frames drawn into a texture that is presented in the back buffer's place", 2,
+    {"frames drawn into a texture that is presented in the back buffer's place", 2, 1,
      [](FrameRecordTest& f) {
          f.setTarget(f.surfaceOf(f.target));
          for (int i = 0; i < 4; ++i) {
@@ -280,12 +282,114 @@ const Case kCases[] = {
              f.seen.push_back(f.device->getFrameMailbox()->latest()->pixels);
          }
      }},
+    {"a tinted sprite's colour changes from frame to frame", 0, 3,
+     [](FrameRecordTest& f) {
+         for (uint32_t i = 0; i < 4; ++i) {
+             f.scene();
+             f.draw(f.sprite, 21, 13, 0x30FFFFFFu + (i << 28));  // a pulse over the others
+             f.present();
+         }
+     }},
+    {"a fill's colour changes, then a clear's", 0, 2,
+     [](FrameRecordTest& f) {
+         for (uint32_t i = 0; i < 3; ++i) {
+             f.scene();
+             f.fillQuad(5, 6, 9, 30, i == 1 ? 0xFF00FF00u : 0xFF0000FFu);
+             const IntRect part{40, 30, 47, 39};
+             f.device->clear(1, &part, kClearTarget, i == 2 ? 0xFFFF00FFu : 0xFF00FFFFu, 1, 0);
+             f.present();
+         }
+     }},
+    {"another target drawn while the back buffer's record waits", 1, 1,
+     [](FrameRecordTest& f) {
+         for (int i = 0; i < 4; ++i) {
+             f.spriteStates(true);
+             f.device->clear(0, nullptr, kClearTarget, 0xFF204060u, 1, 0);
+             f.draw(f.sprite, 3, 4);
+             if (i != 2) {
+                 f.drawIntoTarget(i < 2 ? 1 : 3);  // the second frame's picture is the first's
+             }
+             f.device->setTexture(0, f.target);
+             f.quad(10.5f, 12.5f, 40.5f, 33.5f, 0, 0, 1, 1);
+             f.present();
+         }
+     }},
+    {"the next target is a texture the waiting record reads", 1, 0,
+     [](FrameRecordTest& f) {
+         f.drawIntoTarget(1);
+         for (int i = 0; i < 3; ++i) {
+             f.scene(0, 12, f.target);  // reads the render-target texture
+             if (i == 2) {
+                 f.drawIntoTarget(2);  // after the record read it: the record is drawn first
+             }
+             f.draw(f.sprite, 30, 2);
+             f.present();
+         }
+     }},
+    {"the waiting record's target drawn from into another target", 1, 0,
+     [](FrameRecordTest& f) {
+         GpuTexture* second = nullptr;
+         ASSERT_EQ(kOk, f.device->createTexture(48, 40, 1, kUsageRenderTarget, kFormatX8R8G8B8, kPoolDefault, &second));
+         f.setTarget(f.surfaceOf(f.target));
+         for (int i = 0; i < 4; ++i) {
+             f.scene(i == 3 ? 1 : 0);
+             if (i >= 2) {
+                 f.setTarget(f.surfaceOf(second));  // the record into `target` waits
+                 f.device->clear(0, nullptr, kClearTarget, 0xFF000000u, 1, 0);
+                 f.spriteStates(false);
+                 f.device->setTexture(0, f.target);
+                 f.quad(4.5f, 4.5f, 44.5f, 34.5f, 0, 0, 1, 1);  // reads the waiting record's target
+                 f.device->setTexture(0, nullptr);
+                 f.setTarget(f.surfaceOf(f.target));
+                 f.seen.push_back(f.surfaceOf(second)->image()->texels);
+             }
+             ASSERT_EQ(kOk, f.device->presentSurface(f.surfaceOf(f.target), nullptr, nullptr, 0));
+             f.seen.push_back(f.device->getFrameMailbox()->latest()->pixels);
+         }
+         f.setTarget(f.backBuffer());
+         safeRelease(second);
+     }},
+    {"a frame held while ten others are presented, then handed out again", 0, 11,
+     [](FrameRecordTest& f) {
+         std::shared_ptr<const Frame> held;
+         for (int i = 0; i <= 11; ++i) {
+             if (i == 11) {
+                 held.reset();  // back to the pool, holding the first picture
+             }
+             f.scene();
+             f.draw(f.other, 3 * i, 30);  // each frame differs from the last only around it
+             f.present();
+             if (i == 0) {
+                 held = f.device->getFrameMailbox()->latest();
+             }
+         }
+     }},
+    {"a present that fails after a frame that changed", 1, 2,
+     [](FrameRecordTest& f) {
+         for (uint32_t tint : {0xFFFFFFFFu, 0x80FFFFFFu, 0xFFFFFFFFu}) {  // frames the pool hands out again
+             f.scene();
+             f.draw(f.sprite, 2, 2, tint);
+             f.present();
+         }
+         for (int i = 0; i < 2; ++i) {
+             f.scene();
+             f.draw(f.sprite, 2, 2);
+             f.draw(f.other, 36, 30);  // drawn whole, but not shown by the first present
+             if (i == 0) {
+                 ASSERT_EQ(kOk, f.device->beginScene());
+                 EXPECT_EQ(kErrInvalidCall, f.device->present(nullptr, nullptr, 0));
+                 ASSERT_EQ(kOk, f.device->endScene());
+             } else {
+                 f.present();
+             }
+         }
+     }},
 };
 
 TEST_F(FrameRecordTest, EveryFrameIsWhatDrawingAtOnceGivesAndRepeatedFramesAreNotDrawnAgain) {
     for (const Case& c : kCases) {
         std::vector<std::vector<uint32_t>> observed[2];
-        uint64_t reused[2] = {};
+        uint64_t reused[2] = {}, partly[2] = {};
         for (int recording = 0; recording < 2; ++recording) {
             TearDown();
             SetUp();
@@ -293,10 +397,12 @@ TEST_F(FrameRecordTest, EveryFrameIsWhatDrawingAtOnceGivesAndRepeatedFramesAreNo
             c.run(*this);
             observed[recording] = seen;
             reused[recording] = device->framesReused();
+            partly[recording] = device->framesPartlyDrawn();
         }
         EXPECT_EQ(observed[0], observed[1]) << c.name;
-        EXPECT_EQ(0u, reused[0]) << c.name;
+        EXPECT_EQ(0u, reused[0] + partly[0]) << c.name;
         EXPECT_EQ(uint64_t(c.reused), reused[1]) << c.name;
+        EXPECT_EQ(uint64_t(c.partly), partly[1]) << c.name;
     }
 }
 

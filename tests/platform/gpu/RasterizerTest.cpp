@@ -664,6 +664,103 @@ TEST_F(RasterTest, ColoursTakenInTurnGiveTheGeneralPathsPixels) {
     texture->release();
 }
 
+// A frame is drawn again only inside the area where it changed, each draw clipped to that area:
+// every path of the rasterizer must shade a pixel the same whether or not the clip cuts its span,
+// its rectangle or its run of held sprites, and write nothing outside the clip.
+TEST_F(RasterTest, DrawingClippedToAnAreaGivesTheWholeDrawsPixelsInsideItAndNothingOutside) {
+    createDevice(64, 48);
+    std::vector<uint32_t> texels(16 * 16);
+    for (uint32_t i = 0; i < texels.size(); ++i) {
+        texels[i] = ((i * 41u) % 256u) << 24 | (i * 0x0B1C2Du & 0xFFFFFFu);
+    }
+    GpuTexture* texture = makeTexture(16, 16, texels);
+    struct Corner {
+        float x, y, u, v;
+        uint32_t color;
+    };
+    struct Shape {
+        const char* name;
+        Corner c[4];  // as a fan
+        uint32_t filter;
+    };
+    constexpr uint32_t W = 0xFFFFFFFFu, T = 0xA0C08040u;
+    const Shape shapes[] = {
+        {"1:1 sprites on the texel grid", {{2.5f, 3.5f, 0, 0, W}, {18.5f, 3.5f, 1, 0, W}, {18.5f, 19.5f, 1, 1, W},
+                                           {2.5f, 19.5f, 0, 1, W}}, kFilterPoint},
+        {"1:1 tinted, a quarter pixel off", {{20.25f, 4.75f, 0, 0, T}, {36.25f, 4.75f, 1, 0, T},
+                                             {36.25f, 20.75f, 1, 1, T}, {20.25f, 20.75f, 0, 1, T}}, kFilterLinear},
+        {"enlarged, point sampled", {{0, 0, 0.1f, 0.2f, W}, {64, 0, 0.9f, 0.2f, W}, {64, 48, 0.9f, 0.8f, W},
+                                     {0, 48, 0.1f, 0.8f, W}}, kFilterPoint},
+        {"enlarged, bilinear, tinted", {{3.3f, 2.7f, 0.03f, 0.11f, T}, {60.1f, 2.7f, 0.97f, 0.11f, T},
+                                        {60.1f, 45.9f, 0.97f, 0.89f, T}, {3.3f, 45.9f, 0.03f, 0.89f, T}}, kFilterLinear},
+        {"reduced", {{4.25f, 5.5f, 0.1f, 0.2f, W}, {20.75f, 5.5f, 1.6f, 0.2f, W}, {20.75f, 17.5f, 1.6f, 1.45f, W},
+                     {4.25f, 17.5f, 0.1f, 1.45f, W}}, kFilterLinear},
+        {"turned, bilinear", {{30.5f, 2.5f, 0, 0, W}, {60.5f, 20.5f, 1.2f, 0, W}, {40.5f, 45.5f, 1.2f, 1.1f, W},
+                              {10.5f, 27.5f, 0, 1.1f, W}}, kFilterLinear},
+        {"1:1 slanted", {{4.5f, 6.5f, 0, 0, W}, {36.5f, 6.5f, 2, 0, W}, {52.5f, 38.5f, 3, 2, W},
+                         {20.5f, 38.5f, 1, 2, W}}, kFilterPoint},
+        {"shaded corners", {{1.5f, 1.5f, 0, 0, 0xFF0000FFu}, {62.5f, 4.5f, 1, 0, 0x80FF0000u},
+                            {58.5f, 46.5f, 1, 1, 0xFF00FF00u}, {3.5f, 40.5f, 0, 1, 0x40FFFFFFu}}, kFilterLinear},
+    };
+    // Areas cutting spans, rectangles and sprites at odd places, one column, one row, the corner.
+    const IntRect areas[] = {{7, 5, 23, 29}, {13, 0, 14, 48}, {0, 17, 64, 18}, {31, 9, 64, 48}, {0, 0, 5, 4}};
+    auto pattern = [&] {
+        GpuSurface* rt = nullptr;
+        device->getRenderTarget(0, &rt);
+        auto& pixels = rt->image()->texels;
+        for (uint32_t i = 0; i < pixels.size(); ++i) {
+            pixels[i] = 0xFF000000u | ((i * 0x9E3779B9u) >> 8);
+        }
+        rt->release();
+    };
+    auto drawAll = [&](const Shape& shape, const IntRect* area) {
+        pattern();
+        spriteStates(true);
+        device->setSamplerState(0, SamplerState::MagFilter, shape.filter);
+        device->setSamplerState(0, SamplerState::MinFilter, shape.filter);
+        device->setTexture(0, texture);
+        if (area != nullptr) {
+            device->setScissorRect(area);
+            device->setRenderState(RenderState::ScissorTestEnable, 1);
+        }
+        // The shape, then again moved by whole pixels (a run of like sprites) and by a fraction.
+        for (const float move : {0.0f, 9.0f, -3.5f}) {
+            TexturedVertex v[4];
+            for (int k = 0; k < 4; ++k) {
+                const Corner& c = shape.c[k];
+                v[k] = {c.x + move, c.y + move / 3, 0, 1, c.color, c.u, c.v};
+            }
+            device->setFvf(kFvfXyzRhw | kFvfDiffuse | kFvfTex1);
+            EXPECT_EQ(kOk, device->drawPrimitiveUp(kPrimitiveTriangleFan, 2, v, sizeof(TexturedVertex))) << shape.name;
+        }
+        device->setRenderState(RenderState::ScissorTestEnable, 0);
+        return targetPixels();
+    };
+    for (int general = 0; general < 2; ++general) {
+        device->setDirectPathEnabled(general == 0);
+        for (const Shape& shape : shapes) {
+            const std::vector<uint32_t> whole = drawAll(shape, nullptr);
+            pattern();
+            const std::vector<uint32_t> untouched = targetPixels();
+            for (const IntRect& area : areas) {
+                const std::vector<uint32_t> clipped = drawAll(shape, &area);
+                int wrong = 0;
+                for (int y = 0; y < 48; ++y) {
+                    for (int x = 0; x < 64; ++x) {
+                        const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+                        const size_t i = size_t(y) * 64 + size_t(x);
+                        wrong += clipped[i] != (inside ? whole[i] : untouched[i]);
+                    }
+                }
+                EXPECT_EQ(0, wrong) << shape.name << (general ? ", general path" : "") << ", area " << area.left
+                                    << "," << area.top << " to " << area.right << "," << area.bottom;
+            }
+        }
+    }
+    device->setTexture(0, nullptr);
+    texture->release();
+}
+
 // Each span writer (sixteen pixels at a time, eight at a time, plain loops; each with a masked or
 // pixel-by-pixel tail) against the general path, on 1:1 rows of every length up to three blocks
 // and more, at every offset within a block, for the blend and test kinds they serve, on both
