@@ -4,7 +4,8 @@
 
 namespace Platform::Gpu {
 
-uint64_t PresentHistory::presented(const PixelImage* image, const IntRect& area, const std::optional<IntRect>& changed) {
+uint64_t PresentHistory::presented(const PixelImage* image, const IntRect& area,
+                                   const std::optional<IntRect>& changed) {
     const IntRect whole{0, 0, area.right - area.left, area.bottom - area.top};
     if (image != image_ || area != area_ || !changed.has_value()) {
         image_ = image;

@@ -683,24 +683,56 @@ TEST_F(RasterTest, DrawingClippedToAnAreaGivesTheWholeDrawsPixelsInsideItAndNoth
         Corner c[4];  // as a fan
         uint32_t filter;
     };
-    constexpr uint32_t W = 0xFFFFFFFFu, T = 0xA0C08040u;
+    constexpr uint32_t kPlain = 0xFFFFFFFFu, kTint = 0xA0C08040u;
     const Shape shapes[] = {
-        {"1:1 sprites on the texel grid", {{2.5f, 3.5f, 0, 0, W}, {18.5f, 3.5f, 1, 0, W}, {18.5f, 19.5f, 1, 1, W},
-                                           {2.5f, 19.5f, 0, 1, W}}, kFilterPoint},
-        {"1:1 tinted, a quarter pixel off", {{20.25f, 4.75f, 0, 0, T}, {36.25f, 4.75f, 1, 0, T},
-                                             {36.25f, 20.75f, 1, 1, T}, {20.25f, 20.75f, 0, 1, T}}, kFilterLinear},
-        {"enlarged, point sampled", {{0, 0, 0.1f, 0.2f, W}, {64, 0, 0.9f, 0.2f, W}, {64, 48, 0.9f, 0.8f, W},
-                                     {0, 48, 0.1f, 0.8f, W}}, kFilterPoint},
-        {"enlarged, bilinear, tinted", {{3.3f, 2.7f, 0.03f, 0.11f, T}, {60.1f, 2.7f, 0.97f, 0.11f, T},
-                                        {60.1f, 45.9f, 0.97f, 0.89f, T}, {3.3f, 45.9f, 0.03f, 0.89f, T}}, kFilterLinear},
-        {"reduced", {{4.25f, 5.5f, 0.1f, 0.2f, W}, {20.75f, 5.5f, 1.6f, 0.2f, W}, {20.75f, 17.5f, 1.6f, 1.45f, W},
-                     {4.25f, 17.5f, 0.1f, 1.45f, W}}, kFilterLinear},
-        {"turned, bilinear", {{30.5f, 2.5f, 0, 0, W}, {60.5f, 20.5f, 1.2f, 0, W}, {40.5f, 45.5f, 1.2f, 1.1f, W},
-                              {10.5f, 27.5f, 0, 1.1f, W}}, kFilterLinear},
-        {"1:1 slanted", {{4.5f, 6.5f, 0, 0, W}, {36.5f, 6.5f, 2, 0, W}, {52.5f, 38.5f, 3, 2, W},
-                         {20.5f, 38.5f, 1, 2, W}}, kFilterPoint},
-        {"shaded corners", {{1.5f, 1.5f, 0, 0, 0xFF0000FFu}, {62.5f, 4.5f, 1, 0, 0x80FF0000u},
-                            {58.5f, 46.5f, 1, 1, 0xFF00FF00u}, {3.5f, 40.5f, 0, 1, 0x40FFFFFFu}}, kFilterLinear},
+        {"1:1 sprites on the texel grid",
+         {{2.5f, 3.5f, 0, 0, kPlain},
+          {18.5f, 3.5f, 1, 0, kPlain},
+          {18.5f, 19.5f, 1, 1, kPlain},
+          {2.5f, 19.5f, 0, 1, kPlain}},
+         kFilterPoint},
+        {"1:1 tinted, a quarter pixel off",
+         {{20.25f, 4.75f, 0, 0, kTint},
+          {36.25f, 4.75f, 1, 0, kTint},
+          {36.25f, 20.75f, 1, 1, kTint},
+          {20.25f, 20.75f, 0, 1, kTint}},
+         kFilterLinear},
+        {"enlarged, point sampled",
+         {{0, 0, 0.1f, 0.2f, kPlain},
+          {64, 0, 0.9f, 0.2f, kPlain},
+          {64, 48, 0.9f, 0.8f, kPlain},
+          {0, 48, 0.1f, 0.8f, kPlain}},
+         kFilterPoint},
+        {"enlarged, bilinear, tinted",
+         {{3.3f, 2.7f, 0.03f, 0.11f, kTint},
+          {60.1f, 2.7f, 0.97f, 0.11f, kTint},
+          {60.1f, 45.9f, 0.97f, 0.89f, kTint},
+          {3.3f, 45.9f, 0.03f, 0.89f, kTint}},
+         kFilterLinear},
+        {"reduced",
+         {{4.25f, 5.5f, 0.1f, 0.2f, kPlain},
+          {20.75f, 5.5f, 1.6f, 0.2f, kPlain},
+          {20.75f, 17.5f, 1.6f, 1.45f, kPlain},
+          {4.25f, 17.5f, 0.1f, 1.45f, kPlain}},
+         kFilterLinear},
+        {"turned, bilinear",
+         {{30.5f, 2.5f, 0, 0, kPlain},
+          {60.5f, 20.5f, 1.2f, 0, kPlain},
+          {40.5f, 45.5f, 1.2f, 1.1f, kPlain},
+          {10.5f, 27.5f, 0, 1.1f, kPlain}},
+         kFilterLinear},
+        {"1:1 slanted",
+         {{4.5f, 6.5f, 0, 0, kPlain},
+          {36.5f, 6.5f, 2, 0, kPlain},
+          {52.5f, 38.5f, 3, 2, kPlain},
+          {20.5f, 38.5f, 1, 2, kPlain}},
+         kFilterPoint},
+        {"shaded corners",
+         {{1.5f, 1.5f, 0, 0, 0xFF0000FFu},
+          {62.5f, 4.5f, 1, 0, 0x80FF0000u},
+          {58.5f, 46.5f, 1, 1, 0xFF00FF00u},
+          {3.5f, 40.5f, 0, 1, 0x40FFFFFFu}},
+         kFilterLinear},
     };
     // Areas cutting spans, rectangles and sprites at odd places, one column, one row, the corner.
     const IntRect areas[] = {{7, 5, 23, 29}, {13, 0, 14, 48}, {0, 17, 64, 18}, {31, 9, 64, 48}, {0, 0, 5, 4}};
@@ -752,8 +784,8 @@ TEST_F(RasterTest, DrawingClippedToAnAreaGivesTheWholeDrawsPixelsInsideItAndNoth
                         wrong += clipped[i] != (inside ? whole[i] : untouched[i]);
                     }
                 }
-                EXPECT_EQ(0, wrong) << shape.name << (general ? ", general path" : "") << ", area " << area.left
-                                    << "," << area.top << " to " << area.right << "," << area.bottom;
+                EXPECT_EQ(0, wrong) << shape.name << (general ? ", general path" : "") << ", area " << area.left << ","
+                                    << area.top << " to " << area.right << "," << area.bottom;
             }
         }
     }
