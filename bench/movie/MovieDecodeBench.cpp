@@ -127,12 +127,16 @@ void BM_DrawKeptPicture320x240At800x600(benchmark::State& state) {
     double kept = 0.0;
     double scaled = 0.0;
     int64_t draws = 0;
+    // The device keeps a frame's draws until it is presented or something reads them: each is
+    // written out at once, so that both times are of drawing.
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         player.draw();
+        device->flushHeldDraws();
         const auto drawn = std::chrono::steady_clock::now();
         // The yardstick, interleaved: the strip the draw left bound, scaled again.
         device->drawPrimitive(Gpu::kPrimitiveTriangleStrip, 0, 2);
+        device->flushHeldDraws();
         const auto end = std::chrono::steady_clock::now();
         const double seconds = std::chrono::duration<double>(drawn - start).count();
         state.SetIterationTime(seconds);

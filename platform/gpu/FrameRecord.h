@@ -5,6 +5,7 @@
 // as the last frame's, over the pixels the last record left, would draw those pixels again; the
 // device then leaves the target as it is. Otherwise the record is carried out through the same
 // rasterizer calls, in the same order, as drawing at once makes.
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -25,6 +26,9 @@ public:
 
     const std::shared_ptr<PixelImage>& target() const { return target_; }
     bool empty() const { return entries_.empty(); }
+    // A program that draws on and on without presenting would grow the record without end: past
+    // this many entries it is drawn and a new one begun.
+    bool full() const { return entries_.size() >= kMaxEntries; }
 
     // A fill of `area` (inside the target) with the word `colour`, as stored.
     void fill(const IntRect& area, uint32_t colour);
@@ -57,6 +61,7 @@ public:
     void carryOut(Rasterizer& rasterizer, const IntRect& area, uint64_t& versions);
 
 private:
+    static constexpr size_t kMaxEntries = size_t(1) << 16;
     enum class Kind : uint8_t { Fill, QuadHeld, Triangle, StripPair };
     struct Entry {
         Kind kind = Kind::Fill;

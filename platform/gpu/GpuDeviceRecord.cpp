@@ -8,6 +8,9 @@ namespace Platform::Gpu {
 using namespace DeviceSupport;
 
 bool GpuDevice::recordingTarget() {
+    if (recording_ && record_.full()) {
+        drawRecordNow(false);
+    }
     if (recording_) {
         return record_.target() == renderTarget_->pixels();  // else another target's record waits
     }

@@ -364,6 +364,17 @@ const Case kCases[] = {
              }
          }
      }},
+    {"frames of more draws than a record keeps", 0, 0,
+     [](FrameRecordTest& f) {
+         for (int i = 0; i < 2; ++i) {
+             f.spriteStates(true);
+             f.device->clear(0, nullptr, kClearTarget, 0xFF204060u, 1, 0);
+             for (int k = 0; k < 70000; ++k) {  // drawn when the record is full; the rest make a frame of their own
+                 f.draw(k % 7 == 0 ? f.other : f.sprite, k % 41, (k / 41) % 33, 0x10FFFFFFu);
+             }
+             f.present();
+         }
+     }},
     {"a present that fails after a frame that changed", 1, 2,
      [](FrameRecordTest& f) {
          for (uint32_t tint : {0xFFFFFFFFu, 0x80FFFFFFu, 0xFFFFFFFFu}) {  // frames the pool hands out again
