@@ -91,7 +91,7 @@ bool FrameRecord::selfContained() const {
     if (target_ == nullptr || entries_.empty() || entries_.front().kind != Kind::Fill) {
         return false;
     }
-    return entries_.front().area == IntRect{0, 0, int32_t(target_->width), int32_t(target_->height)};
+    return entries_.front().area == wholeImage(*target_);
 }
 
 namespace {
@@ -157,7 +157,7 @@ std::optional<IntRect> FrameRecord::changedArea(const FrameRecord& last) const {
             area = unite(area, unite(bounds(entries_[i]), last.bounds(last.entries_[i])));
         }
     }
-    return intersect(area, IntRect{0, 0, int32_t(target_->width), int32_t(target_->height)});
+    return intersect(area, wholeImage(*target_));
 }
 
 template <typename StateOf>
@@ -189,8 +189,8 @@ void FrameRecord::drawEntries(Rasterizer& rasterizer, const IntRect& area, State
 }
 
 void FrameRecord::carryOut(Rasterizer& rasterizer) const {
-    const IntRect whole{0, 0, int32_t(target_->width), int32_t(target_->height)};
-    drawEntries(rasterizer, whole, [this](uint32_t i) -> const PipelineState& { return states_[i].state; });
+    drawEntries(rasterizer, wholeImage(*target_),
+                [this](uint32_t i) -> const PipelineState& { return states_[i].state; });
 }
 
 void FrameRecord::carryOut(Rasterizer& rasterizer, const IntRect& area, uint64_t& versions) {

@@ -20,10 +20,6 @@ inline bool validSize(uint32_t width, uint32_t height) {
     return width != 0 && height != 0 && width <= kMaxTextureSize && height <= kMaxTextureSize;
 }
 
-inline IntRect wholeImage(const PixelImage& image) {
-    return IntRect{0, 0, int32_t(image.width), int32_t(image.height)};
-}
-
 // Copies a value to the caller; a null destination is refused.
 template <typename T>
 Result copyOut(T* out, const T& value) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gpu/GpuTypes.h"
+#include "platform/gpu/PixelImage.h"
 
 namespace Platform::Gpu {
 
@@ -25,6 +26,10 @@ inline IntRect unite(const IntRect& a, const IntRect& b) {
     }
     return IntRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                    std::max(a.bottom, b.bottom)};
+}
+
+inline IntRect wholeImage(const PixelImage& image) {
+    return IntRect{0, 0, int32_t(image.width), int32_t(image.height)};
 }
 
 }  // namespace Platform::Gpu
