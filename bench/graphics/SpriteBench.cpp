@@ -224,6 +224,7 @@ BENCHMARK(BM_Present)->UseManualTime()->Unit(benchmark::kMicrosecond);
 void BM_ClearFrame(benchmark::State& state) {
     const bool depthToo = state.range(0) != 0;
     Scene scene;
+    GpuDevice* device = scene.renderer->getDevice();
     const size_t bytes = size_t(kWidth) * kHeight * (depthToo ? 6 : 4);
     std::vector<unsigned char> block(bytes);
     double clears = 0, sets = 0;
@@ -231,6 +232,7 @@ void BM_ClearFrame(benchmark::State& state) {
     for (auto _ : state) {
         auto start = Clock::now();
         scene.renderer->clear(5, 0xFF102030u, depthToo && (++frame & 1) != 0 ? 0.5f : 1.0f, 0);
+        device->flushHeldDraws();  // the target's clear is recorded until the frame is drawn
         benchmark::ClobberMemory();
         const double clear = secondsSince(start);
         state.SetIterationTime(clear);
@@ -246,6 +248,7 @@ BENCHMARK(BM_ClearFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicr
 
 void BM_FillFullScreen(benchmark::State& state) {
     Scene scene;
+    GpuDevice* device = scene.renderer->getDevice();
     IOrvexSpriteDraw* draw = scene.renderer->getSpriteDraw();
     scene.renderer->beginScene();
     draw->begin();
@@ -253,6 +256,7 @@ void BM_FillFullScreen(benchmark::State& state) {
     const OxRect all{0, 0, float(kWidth), float(kHeight)};
     for (auto _ : state) {
         draw->drawFill(fade, &all);
+        device->flushHeldDraws();  // drawn now, not only recorded
         benchmark::ClobberMemory();
     }
     draw->end();
@@ -277,6 +281,7 @@ void BM_FillWidestVsAvx2(benchmark::State& state) {
         device->setSpanWriter(processorSpanWriter());
         auto start = Clock::now();
         draw->drawFill(fade, &all);
+        device->flushHeldDraws();  // drawn now, not only recorded
         benchmark::ClobberMemory();
         const double wide = secondsSince(start);
         state.SetIterationTime(wide);
@@ -284,6 +289,7 @@ void BM_FillWidestVsAvx2(benchmark::State& state) {
         device->setSpanWriter(SpanWriter::Avx2);
         start = Clock::now();
         draw->drawFill(fade, &all);
+        device->flushHeldDraws();
         benchmark::ClobberMemory();
         avx2 += secondsSince(start);
     }
