@@ -231,6 +231,12 @@ void Rasterizer::drawScaledRectangle(const Triangle& t, int64_t kMin, int64_t co
     const size_t targetWidth = t.s->target->width;
     const bool wide = writer_ != SpanWriter::Plain;
     uint32_t* src = spanBuffer(size_t(n));
+    // Enlarged down the columns, a texel row is read by several pixel rows: it is weighed across
+    // once for all of them.
+    const bool enlarged = t.linear && std::fabs(t.pv.dy) < 256.0;
+    if (enlarged) {
+        weighed_.start(tex, kMin, count, columns, n, wide);
+    }
     int64_t key = rowKey(top);
     for (int64_t py = top; py <= bottom;) {
         int64_t last = py;
@@ -238,7 +244,9 @@ void Rasterizer::drawScaledRectangle(const Triangle& t, int64_t kMin, int64_t co
         while (last < bottom && (next = rowKey(last + 1)) == key) {
             ++last;
         }
-        if (t.linear) {
+        if (enlarged) {
+            weighed_.sample(key, src);
+        } else if (t.linear) {
             sampleRowAt(tex, rowV(py), kMin, count, columns, n, wide, columns_, src);
         } else {
             const uint32_t* texels = tex.row(uint32_t(key));

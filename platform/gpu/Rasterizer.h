@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/gpu/PixelImage.h"
+#include "platform/gpu/TextureSampling.h"
 
 namespace Platform::Gpu {
 
@@ -214,6 +215,7 @@ private:
     std::vector<uint32_t> span_;
     std::vector<uint32_t> columns_;      // blended texel columns of sampleRowSpan
     std::vector<int32_t> texelColumns_;  // texel position of each pixel column of drawScaledRectangle
+    Raster::WeighedRows weighed_;        // texel rows of drawScaledRectangle's enlargements
     size_t spanConstantCount_ = 0;       // leading words of span_ known to hold spanConstant_
     uint32_t spanConstant_ = 0;
     uint64_t directSpans_ = 0;

@@ -342,4 +342,158 @@ void sampleRowAt(const PixelImage& tex, double rowV, int64_t kMin, int64_t count
     }
 }
 
+namespace {
+
+void weighScalar(const uint32_t* texels, const int32_t* offsets, int32_t from, int32_t n, uint16_t* out) {
+    for (int32_t i = from; i < n; ++i) {
+        const uint32_t* c = texels + (offsets[i] >> 8);
+        const uint32_t fx = uint32_t(offsets[i] & 0xFF);
+        for (int ch = 0; ch < 4; ++ch) {
+            out[4 * i + ch] = uint16_t(channel(c[0], 8 * ch) * (256 - fx) + channel(c[1], 8 * ch) * fx);
+        }
+    }
+}
+
+void blendWeighedScalar(const uint16_t* row0, const uint16_t* row1, uint32_t fy, int32_t from, int32_t n,
+                        uint32_t* out) {
+    for (int32_t i = from; i < n; ++i) {
+        uint32_t v = 0;
+        for (int ch = 0; ch < 4; ++ch) {
+            const uint32_t sum = uint32_t(row0[4 * i + ch]) * (256 - fy) + uint32_t(row1[4 * i + ch]) * fy;
+            v |= ((sum + 32768) >> 16) << (8 * ch);
+        }
+        out[i] = v;
+    }
+}
+
+#ifdef ORVEX_GPU_X86
+// Four pixels at a time: both texels of each gathered, their byte pairs (c0, c1) times
+// (256 - fx, fx) summed, the sums (at most 65280) packed to words in pixel order.
+__attribute__((target("avx2"))) int32_t weighAvx2(const uint32_t* texels, const int32_t* offsets, int32_t n,
+                                                  uint16_t* out) {
+    const __m128i low = _mm_set1_epi32(0xFF);
+    const __m128i whole = _mm_set1_epi32(256);
+    const __m256i firstTwo = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    const __m256i lastTwo = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
+    const int* base = reinterpret_cast<const int*>(texels);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i offset = _mm_loadu_si128(reinterpret_cast<const __m128i*>(offsets + i));
+        const __m128i column = _mm_srai_epi32(offset, 8);
+        const __m128i fx = _mm_and_si128(offset, low);
+        const __m128i c0 = _mm_i32gather_epi32(base, column, 4);
+        const __m128i c1 = _mm_i32gather_epi32(base + 1, column, 4);
+        const __m256i w = _mm256_castsi128_si256(_mm_or_si128(_mm_slli_epi32(fx, 16), _mm_sub_epi32(whole, fx)));
+        // Pixels 0 | 1 and 2 | 3, a pixel's four channels in each half.
+        const __m256i a = _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(c0, c1)),
+                                            _mm256_permutevar8x32_epi32(w, firstTwo));
+        const __m256i b =
+            _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpackhi_epi8(c0, c1)), _mm256_permutevar8x32_epi32(w, lastTwo));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8));
+    }
+    return i;
+}
+
+// Eight pixels at a time. The words less 32768 fit madd's signed words; the weights add up to
+// 256, so the sum is 256 * 32768 short and that is added back with the rounding.
+__attribute__((target("avx2"))) int32_t blendWeighedAvx2(const uint16_t* row0, const uint16_t* row1, uint32_t fy,
+                                                         int32_t n, uint32_t* out) {
+    const __m256i bias = _mm256_set1_epi16(int16_t(-32768));
+    const __m256i weights = _mm256_set1_epi32(int32_t(fy << 16 | (256 - fy)));
+    const __m256i rounding = _mm256_set1_epi32(256 * 32768 + 32768);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i words[2];
+        for (int half = 0; half < 2; ++half) {
+            const size_t at = size_t(4 * (i + 4 * half));
+            const __m256i a = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0 + at)), bias);
+            const __m256i b = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1 + at)), bias);
+            // Pixels 0 | 2 and 1 | 3 of the four.
+            const __m256i even = _mm256_srli_epi32(
+                _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weights), rounding), 16);
+            const __m256i odd = _mm256_srli_epi32(
+                _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weights), rounding), 16);
+            words[half] = _mm256_packus_epi32(even, odd);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(words[0], words[1]), 0xD8));
+    }
+    return i;
+}
+#endif
+
+}  // namespace
+
+void WeighedRows::start(const PixelImage& tex, int64_t kMin, int64_t count, const int32_t* offsets, int32_t n,
+                        bool wide) {
+#ifndef ORVEX_GPU_X86
+    wide = false;
+#endif
+    tex_ = &tex;
+    kMin_ = kMin;
+    count_ = count;
+    offsets_ = offsets;
+    n_ = n;
+    wide_ = wide;
+    for (Slot& slot : slots_) {
+        slot.row = -1;
+        if (slot.words.size() < size_t(4 * n)) {
+            slot.words.resize(size_t(4 * n));
+        }
+    }
+    if (texels_.size() < size_t(count)) {
+        texels_.resize(size_t(count));
+    }
+}
+
+const uint16_t* WeighedRows::weighed(uint32_t y) {
+    for (Slot& slot : slots_) {
+        if (slot.row == int64_t(y)) {
+            slot.used = ++clock_;
+            return slot.words.data();
+        }
+    }
+    Slot* slot = &slots_[slots_[0].used <= slots_[1].used ? 0 : 1];
+    // The row's columns in range, in runs that wrap at the texture's right edge.
+    const PixelImage& tex = *tex_;
+    const uint32_t* row = tex.row(y);
+    const uint32_t fill = tex.hasAlpha() ? 0u : 0xFF000000u;
+    uint32_t x = wrapIndex(kMin_, tex.width);
+    for (int64_t k = 0; k < count_;) {
+        const int64_t run = std::min<int64_t>(count_ - k, tex.width - x);
+        for (int64_t j = 0; j < run; ++j) {
+            texels_[size_t(k + j)] = row[x + j] | fill;
+        }
+        k += run;
+        x = 0;
+    }
+    int32_t i = 0;
+#ifdef ORVEX_GPU_X86
+    if (wide_) {
+        i = weighAvx2(texels_.data(), offsets_, n_, slot->words.data());
+    }
+#endif
+    weighScalar(texels_.data(), offsets_, i, n_, slot->words.data());
+    slot->row = y;
+    slot->used = ++clock_;
+    return slot->words.data();
+}
+
+void WeighedRows::sample(int64_t tv, uint32_t* out) {
+    const uint32_t fy = uint32_t(tv & 0xFF);
+    const uint32_t y0 = wrapIndex(tv >> 8, tex_->height);
+    const uint16_t* row0 = weighed(y0);
+    // A row on a texel row's centre takes nothing of the next. Weighing the next row never
+    // overwrites row0's: the slot least recently used is the other one.
+    const uint16_t* row1 = fy == 0 ? row0 : weighed(y0 + 1 == tex_->height ? 0 : y0 + 1);
+    int32_t i = 0;
+#ifdef ORVEX_GPU_X86
+    if (wide_) {
+        i = blendWeighedAvx2(row0, row1, fy, n_, out);
+    }
+#endif
+    blendWeighedScalar(row0, row1, fy, i, n_, out);
+}
+
 }  // namespace Platform::Gpu::Raster

@@ -30,6 +30,39 @@ bool rowColumns(double rowU, double dx, int64_t left, int32_t n, int64_t& kMin, 
 void sampleRowAt(const PixelImage& tex, double rowV, int64_t kMin, int64_t count, const int32_t* offsets, int32_t n,
                  bool wide, std::vector<uint32_t>& columns, uint32_t* out);
 
+// Bilinear samples of an enlarged rectangle's rows, whose texel columns are the same in every row
+// (see rowColumns), the two passes taken the other way round: each texel row is weighed across
+// once, however many pixel rows read it (per pixel and channel c0 * (256 - fx) + c1 * fx, at most
+// 65280, in four 16-bit words), and each pixel row then blends the two weighed rows it falls
+// between with its row weight. The sums are sampleLinear's integers taken in another order, so
+// the samples are the same.
+class WeighedRows {
+public:
+    // A new rectangle: nothing weighed before is kept. `offsets` stays the caller's.
+    void start(const PixelImage& tex, int64_t kMin, int64_t count, const int32_t* offsets, int32_t n, bool wide);
+    // The n samples of the pixel row at texel v = tv (1/256 texel).
+    void sample(int64_t tv, uint32_t* out);
+
+private:
+    struct Slot {
+        int64_t row = -1;
+        uint64_t used = 0;
+        std::vector<uint16_t> words;
+    };
+    // Texel row y weighed, kept in the slot least recently used.
+    const uint16_t* weighed(uint32_t y);
+
+    const PixelImage* tex_ = nullptr;
+    int64_t kMin_ = 0;
+    int64_t count_ = 0;
+    const int32_t* offsets_ = nullptr;
+    int32_t n_ = 0;
+    bool wide_ = false;
+    uint64_t clock_ = 0;
+    Slot slots_[2];
+    std::vector<uint32_t> texels_;  // the row's columns kMin .. kMin + count - 1, wrapped
+};
+
 // Whether a stage table (4 x 256 words, see Rasterizer::combineTable) multiplies each channel by a
 // constant: channel k of x gives div255(x * m_k) for every x; the multipliers m_k, one a byte,
 // go to `multipliers`.
