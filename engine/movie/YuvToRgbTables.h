@@ -49,6 +49,7 @@ private:
     std::array<int32_t, 256> gv_{};
     std::array<int32_t, 256> bu_{};
     std::array<uint8_t, 1024> clamp_{};
+    bool wide_ = false;  // eight pixels at a time (AVX2)
 };
 
 }  // namespace Theora

@@ -50,6 +50,38 @@ TEST(YuvToRgbTablesTest, ConvertTakesThePictureAtItsOffsetWithHalvedChroma) {
     }
 }
 
+TEST(YuvToRgbTablesTest, WidePicturesGiveEachPixelsTableValueForEveryChromaLayoutAndOffset) {
+    const YuvToRgbTables& tables = YuvToRgbTables::instance();
+    // 45 x 6 luma; the values sweep 0..255 in all three planes, so every clamp is reached.
+    constexpr int32_t kStride = 45, kRows = 6;
+    std::vector<uint8_t> y(kStride * kRows), u(kStride * kRows), v(kStride * kRows);
+    for (size_t i = 0; i < y.size(); ++i) {
+        y[i] = static_cast<uint8_t>(i * 37);
+        u[i] = static_cast<uint8_t>(i * 101 + 7);
+        v[i] = static_cast<uint8_t>(255 - i * 59);
+    }
+    struct Layout {
+        uint32_t shiftX, shiftY, offsetX, offsetY, width, height;
+    };
+    for (const Layout& l : {Layout{1, 1, 0, 0, 45, 6}, Layout{1, 1, 2, 1, 40, 5}, Layout{1, 1, 3, 0, 35, 4},
+                            Layout{1, 0, 4, 2, 41, 3}, Layout{0, 0, 1, 1, 44, 5}, Layout{0, 0, 0, 0, 7, 2}}) {
+        Theora::YuvPlanes planes{y.data(), u.data(), v.data(), kStride, kStride, l.shiftX, l.shiftY};
+        const uint32_t rowPixels = l.width + 3;
+        std::vector<uint32_t> out(rowPixels * l.height, 0);
+        tables.convert(planes, l.offsetX, l.offsetY, l.width, l.height, out.data(), rowPixels);
+        for (uint32_t row = 0; row < l.height; ++row) {
+            for (uint32_t column = 0; column < l.width; ++column) {
+                const uint32_t lx = l.offsetX + column, ly = l.offsetY + row;
+                const size_t chroma = (ly >> l.shiftY) * kStride + (lx >> l.shiftX);
+                ASSERT_EQ(out[row * rowPixels + column], tables.pixel(y[ly * kStride + lx], u[chroma], v[chroma]))
+                    << "shifts " << l.shiftX << "," << l.shiftY << " offset " << l.offsetX << ": " << column << ","
+                    << row;
+            }
+            EXPECT_EQ(out[row * rowPixels + l.width], 0u);  // past the picture's row: untouched
+        }
+    }
+}
+
 TEST(PcmConversionTest, ScalesTruncatesAndClamps) {
     struct Case {
         float in;
