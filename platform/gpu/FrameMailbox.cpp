@@ -28,6 +28,21 @@ std::shared_ptr<const Frame> FrameMailbox::take() {
     return latest_;
 }
 
+std::shared_ptr<Frame> FrameMailbox::reclaim(std::shared_ptr<const Frame>& held) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (held == nullptr || latest_ != held || held.use_count() != 2) {
+        return nullptr;
+    }
+    latest_.reset();
+    // use_count reads the count without ordering; the copy's increment, a read-modify-write with
+    // acquire and release order here, reads the last other holder's decrement, so whatever that
+    // holder did with the pixels happens before the poster writes them. Every frame is made
+    // writable and handed out as const: taking the const back is sound.
+    std::shared_ptr<Frame> frame = std::const_pointer_cast<Frame>(held);
+    held.reset();
+    return frame;
+}
+
 uint64_t FrameMailbox::postedCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return posted_;

@@ -34,6 +34,10 @@ public:
     // The newest frame not taken yet, or null.
     virtual std::shared_ptr<const Frame> take();
     virtual uint64_t postedCount() const;
+    // The newest frame back for its poster to fill again, when the poster's reference `held` and
+    // the box's are its only ones: nobody else is reading it, and as the box lets go of it until
+    // the next post, nobody can start to. Null (and `held` kept) otherwise.
+    virtual std::shared_ptr<Frame> reclaim(std::shared_ptr<const Frame>& held);
 
 private:
     mutable std::mutex mutex_;

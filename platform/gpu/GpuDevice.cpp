@@ -156,8 +156,21 @@ Result GpuDevice::presentImage(const PixelImage& image, const IntRect* source, c
         mailbox_->post(std::move(last));
         return kOk;
     }
-    std::shared_ptr<Frame> frame =
-        framePool_.acquire(uint32_t(area.right - area.left), uint32_t(area.bottom - area.top));
+    const uint32_t width = uint32_t(area.right - area.left), height = uint32_t(area.bottom - area.top);
+    // The last frame shown, when nobody reads it any more, already holds all but what changed
+    // since: a frame from the pool is at least two pictures old, and a movie changing every few
+    // frames would have it copied whole every time.
+    std::shared_ptr<Frame> frame;
+    if (last != nullptr && last->width == width && last->height == height) {
+        frame = mailbox_->reclaim(last);
+    }
+    if (frame != nullptr) {
+        frame->hasDestination = false;
+        frame->destination = IntRect{};
+        frame->overrideWindow = 0;
+    } else {
+        frame = framePool_.acquire(width, height);
+    }
     // Only what changed since the picture the frame holds, with the copy writer of the span
     // writers: opaque, whole blocks at a time.
     const IntRect rows = history_.toCopy(frame->picture);

@@ -429,15 +429,17 @@ TEST_F(FrameRecordTest, AFrameShownAgainIsPostedAgainUnlessACaptureAsksForItsNum
     ::unsetenv("ORVEX_CAPTURE_FRAMES");
     ::unsetenv("ORVEX_CAPTURE_DIR");
     std::vector<const Frame*> posted;
+    std::vector<uint64_t> sequences;
     for (int i = 0; i < 4; ++i) {
         scene();
         present();
         posted.push_back(device->getFrameMailbox()->latest().get());
+        sequences.push_back(device->getFrameMailbox()->latest()->sequence);
     }
     EXPECT_EQ(posted[0], posted[1]);
-    EXPECT_NE(posted[1], posted[2]);
     EXPECT_EQ(posted[2], posted[3]);
-    EXPECT_EQ(3u, device->getFrameMailbox()->latest()->sequence);
+    // Frame 3 is made (in whichever frame) and numbered; the others are the one before again.
+    EXPECT_EQ((std::vector<uint64_t>{1, 1, 3, 3}), sequences);
     EXPECT_EQ(4u, device->getFrameMailbox()->postedCount());
     EXPECT_EQ(seen[0], seen[3]);
     TearDown();  // the capture is written before the device is gone
