@@ -12,11 +12,24 @@ namespace Theora {
 
 namespace {
 
+// 16.16 fixed point of 1.164, 1.596, 0.391, 0.813 and 2.018 with the offsets 16 and 128 folded
+// in (and 32767 added to the chroma terms): each table entry is (scale * i - offset) >> 16, the
+// shift arithmetic for negative values.
+struct Term {
+    int32_t scale, offset;
+    int32_t at(int32_t i) const { return (scale * i - offset) >> 16; }
+};
+constexpr Term kLuma{76284, 1220544};
+constexpr Term kRedV{104596, 13355521};
+constexpr Term kGreenU{25625, 3247233};
+constexpr Term kGreenV{53281, 6787201};
+constexpr Term kBlueU{132250, 16895233};
+
 #ifdef ORVEX_MOVIE_X86
-// The tables' entry for eight values: (scale * i - offset) >> 16, the shift arithmetic.
-__attribute__((target("avx2"), always_inline)) inline __m256i term(__m256i i, int32_t scale, int32_t offset) {
+// The term for eight values.
+__attribute__((target("avx2"), always_inline)) inline __m256i term(__m256i i, Term t) {
     return _mm256_srai_epi32(
-        _mm256_sub_epi32(_mm256_mullo_epi32(i, _mm256_set1_epi32(scale)), _mm256_set1_epi32(offset)), 16);
+        _mm256_sub_epi32(_mm256_mullo_epi32(i, _mm256_set1_epi32(t.scale)), _mm256_set1_epi32(t.offset)), 16);
 }
 
 // 0 below 0, 255 from 255 up.
@@ -44,10 +57,10 @@ __attribute__((target("avx2"))) uint32_t convertRowAvx2(const uint8_t* y, const 
         const __m256i luma = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + column)));
         const __m256i cu = _mm256_cvtepu8_epi32(chroma(u, column));
         const __m256i cv = _mm256_cvtepu8_epi32(chroma(v, column));
-        const __m256i c = term(luma, 76284, 1220544);
-        const __m256i red = _mm256_add_epi32(c, term(cv, 104596, 13355521));
-        const __m256i green = _mm256_sub_epi32(_mm256_sub_epi32(c, term(cu, 25625, 3247233)), term(cv, 53281, 6787201));
-        const __m256i blue = _mm256_add_epi32(c, term(cu, 132250, 16895233));
+        const __m256i c = term(luma, kLuma);
+        const __m256i red = _mm256_add_epi32(c, term(cv, kRedV));
+        const __m256i green = _mm256_sub_epi32(_mm256_sub_epi32(c, term(cu, kGreenU)), term(cv, kGreenV));
+        const __m256i blue = _mm256_add_epi32(c, term(cu, kBlueU));
         const __m256i pixels = _mm256_or_si256(_mm256_or_si256(alpha, _mm256_slli_epi32(clamp(red), 16)),
                                                _mm256_or_si256(_mm256_slli_epi32(clamp(green), 8), clamp(blue)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + column), pixels);
@@ -59,14 +72,12 @@ __attribute__((target("avx2"))) uint32_t convertRowAvx2(const uint8_t* y, const 
 }  // namespace
 
 YuvToRgbTables::YuvToRgbTables() {
-    // 16.16 fixed point of 1.164, 1.596, 0.391, 0.813 and 2.018 with the offsets 16 and 128
-    // folded in (and 32767 added to the chroma terms); shifts of negative values are arithmetic.
     for (int32_t i = 0; i < 256; ++i) {
-        y_[i] = (76284 * i - 1220544) >> 16;
-        rv_[i] = (104596 * i - 13355521) >> 16;
-        gu_[i] = (25625 * i - 3247233) >> 16;
-        gv_[i] = (53281 * i - 6787201) >> 16;
-        bu_[i] = (132250 * i - 16895233) >> 16;
+        y_[i] = kLuma.at(i);
+        rv_[i] = kRedV.at(i);
+        gu_[i] = kGreenU.at(i);
+        gv_[i] = kGreenV.at(i);
+        bu_[i] = kBlueU.at(i);
     }
     for (int32_t k = -kClampBias; k < 1024 - kClampBias; ++k) {
         clamp_[k + kClampBias] = static_cast<uint8_t>(k < 0 ? 0 : (k > 255 ? 255 : k));

@@ -164,11 +164,7 @@ Result GpuDevice::presentImage(const PixelImage& image, const IntRect* source, c
     if (last != nullptr && last->width == width && last->height == height) {
         frame = mailbox_->reclaim(last);
     }
-    if (frame != nullptr) {
-        frame->hasDestination = false;
-        frame->destination = IntRect{};
-        frame->overrideWindow = 0;
-    } else {
+    if (frame == nullptr) {
         frame = framePool_.acquire(width, height);
     }
     // Only what changed since the picture the frame holds, with the copy writer of the span
@@ -185,10 +181,9 @@ Result GpuDevice::presentImage(const PixelImage& image, const IntRect* source, c
     }
     frame->picture = picture;
     frame->sequence = ++frameSequence_;
-    if (destination != nullptr) {
-        frame->hasDestination = true;
-        frame->destination = *destination;
-    }
+    // Set whether the frame is new or filled again.
+    frame->hasDestination = destination != nullptr;
+    frame->destination = destination != nullptr ? *destination : IntRect{};
     frame->overrideWindow = overrideWindow;
     lastPosted_ = frame;
     lastPostedArea_ = area;

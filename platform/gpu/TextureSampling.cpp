@@ -154,6 +154,19 @@ __attribute__((target("avx2"))) int32_t modulateAvx2(const uint32_t* in, uint32_
 }
 #endif
 
+// Columns kMin .. kMin + count - 1 of a texture `width` texels wide, in runs that wrap at its
+// right edge: run(k, x, n) for the n columns from the k-th on, which start at texel column x.
+template <class Run>
+void wrappedRuns(int64_t kMin, int64_t count, uint32_t width, Run run) {
+    uint32_t x = wrapIndex(kMin, width);
+    for (int64_t k = 0; k < count;) {
+        const int32_t n = int32_t(std::min<int64_t>(count - k, width - x));
+        run(k, x, n);
+        k += n;
+        x = 0;
+    }
+}
+
 // The texel rows of texel v = rowV and the columns kMin .. kMin + count - 1 of both, blended with
 // the row weight into `columnStore` (see blendColumnsScalar), in runs that wrap at the texture's
 // right edge. Returns the blended columns.
@@ -170,21 +183,16 @@ uint32_t* blendRowColumns(const PixelImage& tex, double rowV, int64_t kMin, int6
         columnStore.resize(size_t(4 * count));
     }
     uint32_t* columns = columnStore.data();
-    uint32_t x = wrapIndex(kMin, tex.width);
-    for (int64_t k = 0; k < count;) {
-        const int32_t run = int32_t(std::min<int64_t>(count - k, tex.width - x));
+    wrappedRuns(kMin, count, tex.width, [&](int64_t k, uint32_t x, int32_t run) {
 #ifdef ORVEX_GPU_X86
         if (wide) {
             blendColumnsAvx2(row0 + x, row1 + x, fill, fy, run, columns + 4 * k);
-        } else
-#endif
-        {
-            (void)wide;
-            blendColumnsScalar(row0 + x, row1 + x, fill, fy, run, columns + 4 * k);
+            return;
         }
-        k += run;
-        x = 0;
-    }
+#endif
+        (void)wide;
+        blendColumnsScalar(row0 + x, row1 + x, fill, fy, run, columns + 4 * k);
+    });
     return columns;
 }
 
@@ -455,19 +463,15 @@ const uint16_t* WeighedRows::weighed(uint32_t y) {
         }
     }
     Slot* slot = &slots_[slots_[0].used <= slots_[1].used ? 0 : 1];
-    // The row's columns in range, in runs that wrap at the texture's right edge.
+    // The row's columns in range.
     const PixelImage& tex = *tex_;
     const uint32_t* row = tex.row(y);
     const uint32_t fill = tex.hasAlpha() ? 0u : 0xFF000000u;
-    uint32_t x = wrapIndex(kMin_, tex.width);
-    for (int64_t k = 0; k < count_;) {
-        const int64_t run = std::min<int64_t>(count_ - k, tex.width - x);
-        for (int64_t j = 0; j < run; ++j) {
-            texels_[size_t(k + j)] = row[x + j] | fill;
+    wrappedRuns(kMin_, count_, tex.width, [&](int64_t k, uint32_t x, int32_t run) {
+        for (int32_t j = 0; j < run; ++j) {
+            texels_[size_t(k + j)] = row[x + uint32_t(j)] | fill;
         }
-        k += run;
-        x = 0;
-    }
+    });
     int32_t i = 0;
 #ifdef ORVEX_GPU_X86
     if (wide_) {
