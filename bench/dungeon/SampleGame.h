@@ -278,7 +278,8 @@ public:
                                                                            Fenwarrow::Actor::CActor*) override {
         return nullptr;
     }
-    bool loadSuspendedGame(Fenwarrow::Dungeon::CDungeon&) override { return false; }
+    bool readSuspendedGame(Orvex::Serialization::OxSerializer&) override { return false; }
+    void finishResume(Fenwarrow::Dungeon::CDungeon&, bool) override {}
     // Without a replay the player's turns are the benchmark's to give: no control layer reads keys.
     std::shared_ptr<Fenwarrow::SceneLayer::CSceneLayer> createPlayerLayer(Fenwarrow::Dungeon::CDungeon& floor,
                                                                           Fenwarrow::Actor::CActor& player) override {

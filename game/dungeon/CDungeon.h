@@ -125,19 +125,20 @@ public:
     // record, the enemy list, the turn count, every participant and floor item, the map, the
     // enemy-generation mark, then the game's random generator state, so that the resumed
     // floor draws the numbers the suspended one would have drawn, the log's history and the
-    // scripts a floor script gave its items); it
-    // is false, with a line
-    // on stderr, when a part would not read back. loadFloor reads it into this floor, which
-    // must be fresh from initialize, and rebuilds what is not saved (cell and room links, the
+    // scripts a floor script gave its items); it is false, with a line on stderr, when a part
+    // would not read back. loadFloor reads it into this floor, which must be fresh from
+    // initialize, and only once all of it has been read puts it into play: the game data's
+    // player takes his place on it, and what is not saved is rebuilt (cell and room links, the
     // loading screen, HUD, the event and player layers, the chip textures, mini-map, movie).
     // A file that ends before the generator's state loads and leaves the generator as it is;
     // one that ends before the log's history loads with an empty history.
     // A suspend id other than the game data's, or any damaged part, makes loadFloor false.
     bool saveFloor(Orvex::Serialization::OxSerializer& serializer);
     bool loadFloor(Orvex::Serialization::OxSerializer& serializer);
-    // The start-up of a resumed floor (a worker task): the services read the suspend save,
-    // which is deleted once it has been resumed; on failure the game goes to the result scene.
-    bool resumeFloor();
+    // Reads the floor part whole, as loadFloor does, into this floor, which is never played:
+    // nothing of the game data is taken or changed and nothing is set up. Whether a resume of
+    // it would read; getLoadError() says why not.
+    bool checkFloor(Orvex::Serialization::OxSerializer& serializer);
     // Whether the floor can be suspended as it stands: in its main state, the player's turn
     // waiting for keys with the player's layer in focus, no action queued and no event running.
     // A floor saved in the middle of an action would come back without the action's end.
@@ -338,8 +339,27 @@ private:
     std::shared_ptr<Actor::CActor> arriveActor(const std::shared_ptr<Actor::CActor>& actor,
                                                const std::u16string& folder, MapPoint point);
     void runTasks();
+    // What a suspend save holds beyond the floor's own members, kept aside until all of it has
+    // been read.
+    struct SavedFloorTail {
+        bool enemyGenerated = false;
+        std::vector<uint32_t> randomState;
+        std::vector<std::u16string> history;
+    };
+    // Reads the floor part into this floor's state, enemy list, turns, cell objects and map,
+    // and the rest into `tail`. With `adoptPlayer` the player's record gives way to the game
+    // data's player, whom the floor then owns; without, nothing of the game data is touched.
+    bool readFloor(Orvex::Serialization::OxSerializer& serializer, bool adoptPlayer, SavedFloorTail& tail);
+    bool putReadFloorInPlay(SavedFloorTail& tail);
+    // A resumed floor's start, in three steps: on the game thread, once the dungeon scene is on
+    // top, the services read the suspend save and put its common part into the game data; the
+    // worker reads the floor part (loadFloor); back on the game thread the resume is tied off,
+    // or, when the floor could not be read, the game goes back to the title with nothing
+    // written.
+    void beginResume();
+    void endResume(bool resumed);
     bool saveCellObjects(Orvex::Serialization::OxSerializer& serializer, CSerializeInfo& info);
-    bool loadCellObjects(Orvex::Serialization::OxSerializer& serializer, CSerializeInfo& info);
+    bool loadCellObjects(Orvex::Serialization::OxSerializer& serializer, CSerializeInfo& info, bool adoptPlayer);
     bool refuseLoad(const std::string& what, uint32_t at);
     bool setupLoadingScreen();
     bool setupHUD();
@@ -351,6 +371,9 @@ private:
     // Worker: a set-up step stopped short. The floor would stay on its loading screen for good,
     // so it leaves for the title on the game thread.
     void stopSetup();
+    // Game thread: the floor could not be set up or resumed; the music stops and the floor
+    // leaves for the title, saying why on stderr (once).
+    void leaveUnsetFloor(const std::u16string& why);
     void resetEventScript();
     void releaseTitleTexture();
     void drawLoading();
@@ -406,6 +429,8 @@ private:
     std::shared_ptr<Orvex::FontLib::OxFontRenderer> fontRenderer_;
     std::shared_ptr<IFloorEffect> meltdownAction_;
     bool verifySuspendData_ = true;
+    // Set by initialize: a floor that only checked a suspend save never had the scene layers.
+    bool ownsSceneLayers_ = false;
     std::string loadError_;
     bool loadStale_ = false;
     float defeatTimer_ = 0.0f;

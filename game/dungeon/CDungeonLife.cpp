@@ -109,6 +109,7 @@ void CDungeon::setPlayer(const std::shared_ptr<Actor::CActor>& player) {
 }
 
 bool CDungeon::initialize() {
+    ownsSceneLayers_ = true;
     clear();
     if (Orvex::Graphics::IOrvexRenderer* renderer = services_.getRenderer()) {
         if (Orvex::Graphics::IOrvexTextureManager* textures = renderer->getTextureManager()) {
@@ -148,9 +149,11 @@ bool CDungeon::initialize() {
     const std::u16string path(setting.scriptPath.data(),
                               std::find(setting.scriptPath.begin(), setting.scriptPath.end(), u'\0'));
     if (setting.resume) {
-        // A suspended floor resumes once: the next visit starts its dungeon script again.
+        // A suspended floor resumes once: the next visit starts its dungeon script again. The
+        // saves are read at the first update, once the scene is on top of the stack and the
+        // settings it resets on arrival are what the suspend save will bring back.
         setting.resume = false;
-        postTask([this] { resumeFloor(); });
+        postDeferredCall([this] { beginResume(); });
         return true;
     }
     if (path.empty()) {
@@ -198,7 +201,8 @@ void CDungeon::clear() {
     if (worker_ != nullptr) {
         worker_->stop();
     }
-    if (SceneLayer::CSceneLayerManager* layers = services_.getSceneLayerManager()) {
+    SceneLayer::CSceneLayerManager* layers = ownsSceneLayers_ ? services_.getSceneLayerManager() : nullptr;
+    if (layers != nullptr) {
         layers->clear();
     }
     if (player_ != nullptr) {
@@ -460,17 +464,19 @@ bool CDungeon::loadTitleImage(const std::u16string& path) {
 }
 
 void CDungeon::stopSetup() {
-    postDeferredCall([this] {
-        if (setupStopped_) {
-            return;
-        }
-        setupStopped_ = true;
-        Orvex::System::errorOutput(u"dungeon: the floor cannot be set up; the game goes back to the title");
-        if (CGameDataManager* gameData = services_.getGameContext().getGameDataManager()) {
-            gameData->stopBGM();
-        }
-        requestExitScene(kSceneTitle);
-    });
+    postDeferredCall([this] { leaveUnsetFloor(u"dungeon: the floor cannot be set up"); });
+}
+
+void CDungeon::leaveUnsetFloor(const std::u16string& why) {
+    if (setupStopped_) {
+        return;
+    }
+    setupStopped_ = true;
+    Orvex::System::errorOutput(why + u"; the game goes back to the title");
+    if (CGameDataManager* gameData = services_.getGameContext().getGameDataManager()) {
+        gameData->stopBGM();
+    }
+    requestExitScene(kSceneTitle);
 }
 
 void CDungeon::setupFloor(const std::u16string& scriptPath) {

@@ -1,9 +1,9 @@
 // The suspended floor: writing the floor in play and reading it back into a fresh floor object.
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/io/OxPathUtility.h"
 #include "engine/serialization/OxSerializer.h"
 #include "engine/system/OxSystemFacade.h"
 #include "game/actor/CActor.h"
@@ -22,7 +22,6 @@ namespace {
 
 constexpr int32_t kSuspendIdInt = 16;
 constexpr uint32_t kBackMoviePriority = 10000000;
-constexpr const char16_t* kSuspendSavePath = u"c001.bin";
 // The least an actor record takes: an empty folder, the type, the motion, the lock, the
 // cell-object and turn parts, the status, four empty sprites and no items.
 constexpr uint32_t kMinActorBytes = 2 + 4 + 132 + 1 + 7 + 9 + 64 + 4 + 4 * 33;
@@ -129,6 +128,16 @@ bool CDungeon::saveCellObjects(Orvex::Serialization::OxSerializer& serializer, C
 }
 
 bool CDungeon::loadFloor(Orvex::Serialization::OxSerializer& serializer) {
+    SavedFloorTail tail;
+    return readFloor(serializer, true, tail) && putReadFloorInPlay(tail);
+}
+
+bool CDungeon::checkFloor(Orvex::Serialization::OxSerializer& serializer) {
+    SavedFloorTail tail;
+    return readFloor(serializer, false, tail);
+}
+
+bool CDungeon::readFloor(Orvex::Serialization::OxSerializer& serializer, bool adoptPlayer, SavedFloorTail& tail) {
     loadError_.clear();
     loadStale_ = false;
     map_ = std::make_unique<CMap>();
@@ -171,11 +180,13 @@ bool CDungeon::loadFloor(Orvex::Serialization::OxSerializer& serializer) {
     // the floor starts its music or screens.
     CSerializeInfo info;
     info.setFloor(this);
-    if (!loadCellObjects(serializer, info)) {
+    if (!loadCellObjects(serializer, info, adoptPlayer)) {
         return false;
     }
-    // The floor owns the player from here, so that clearing it takes him off its cells.
-    setPlayer(gameData->getPlayer());
+    if (adoptPlayer) {
+        // The floor owns the player from here, so that clearing it takes him off its cells.
+        setPlayer(gameData->getPlayer());
+    }
     const uint32_t mapStart = serializer.getPosition();
     if (!map_->serialize(serializer, info)) {
         return refuseLoad("the map cannot be read (its size, cells, rooms or chip layers)", mapStart);
@@ -184,28 +195,26 @@ bool CDungeon::loadFloor(Orvex::Serialization::OxSerializer& serializer) {
     if (!serializer.readByte(generated)) {
         return refuseLoad("the enemy generation flag ends early", serializer.getPosition());
     }
-    gameData->setEnemyGenerated(generated != 0);
-    std::vector<uint32_t> randomState;
+    tail.enemyGenerated = generated != 0;
     if (serializer.getRemaining() > 0) {
         const uint32_t randomStart = serializer.getPosition();
         uint32_t words = 0;
         if (!serializer.readCount(words, 4) || words == 0 || words > kMaxRandomStateWords) {
             return refuseLoad("the random generator's state counts more words than the body holds", randomStart);
         }
-        randomState.resize(words);
-        for (uint32_t& word : randomState) {
+        tail.randomState.resize(words);
+        for (uint32_t& word : tail.randomState) {
             serializer.read32(word);
         }
     }
-    std::vector<std::u16string> history;
     if (serializer.getRemaining() > 0) {
         const uint32_t logStart = serializer.getPosition();
         uint32_t lines = 0;
         if (!serializer.readCount(lines, 2)) {
             return refuseLoad("the floor's log counts more lines than the body holds", logStart);
         }
-        history.resize(lines);
-        for (std::u16string& line : history) {
+        tail.history.resize(lines);
+        for (std::u16string& line : tail.history) {
             if (!serializer.readWString(line)) {
                 return refuseLoad("the floor's log ends early", logStart);
             }
@@ -232,13 +241,22 @@ bool CDungeon::loadFloor(Orvex::Serialization::OxSerializer& serializer) {
         const ItemScript& script = kItemScripts[i % kItemScriptCount];
         ((*items_.at(i / kItemScriptCount)).*script.set)(itemScripts[i]);
     }
+    return true;
+}
 
-    gameData->playBGM(getFloorText(floorState_.currentBgmPath), false);
+bool CDungeon::putReadFloorInPlay(SavedFloorTail& tail) {
+    IGameContext& context = services_.getGameContext();
+    if (CGameDataManager* gameData = context.getGameDataManager()) {
+        gameData->setEnemyGenerated(tail.enemyGenerated);
+        gameData->playBGM(getFloorText(floorState_.currentBgmPath), false);
+    }
     if (!loadTitleImage(getFloorText(floorState_.titleImagePath))) {
-        return refuseLoad("the floor's title image cannot be loaded", serializer.getPosition());
+        loadError_ = "the floor's title image cannot be loaded";
+        return false;
     }
     if (!setupLoadingScreen() || !setupHUD()) {
-        return refuseLoad("the loading screen or the HUD cannot be set up", serializer.getPosition());
+        loadError_ = "the loading screen or the HUD cannot be set up";
+        return false;
     }
     // The player's turns come from the focused player layer; without the layers the resumed
     // floor would wait for a turn that never ends.
@@ -256,10 +274,11 @@ bool CDungeon::loadFloor(Orvex::Serialization::OxSerializer& serializer) {
     openMovie(getFloorText(floorState_.backMoviePath), kBackMoviePriority, true);
     setBackgroundColor(floorState_.backgroundColor);
     mapRenderer_.setDarknessEnabled(floorState_.enableDarkness != 0);
-    logManager_.restoreHistory(std::move(history));
+    logManager_.restoreHistory(std::move(tail.history));
     // Last, so that nothing of the set-up draws from the restored sequence.
-    if (!randomState.empty() && !random_.setState(randomState)) {
-        return refuseLoad("the random generator's state is not one the generator takes", serializer.getPosition());
+    if (!tail.randomState.empty() && !random_.setState(tail.randomState)) {
+        loadError_ = "the random generator's state is not one the generator takes";
+        return false;
     }
     return true;
 }
@@ -269,7 +288,7 @@ bool CDungeon::refuseLoad(const std::string& what, uint32_t at) {
     return false;
 }
 
-bool CDungeon::loadCellObjects(Orvex::Serialization::OxSerializer& serializer, CSerializeInfo& info) {
+bool CDungeon::loadCellObjects(Orvex::Serialization::OxSerializer& serializer, CSerializeInfo& info, bool adoptPlayer) {
     IGameContext& context = services_.getGameContext();
     CGameDataManager* gameData = context.getGameDataManager();
     uint32_t playerIdentity = 0;
@@ -292,7 +311,7 @@ bool CDungeon::loadCellObjects(Orvex::Serialization::OxSerializer& serializer, C
                               start);
         }
         // The player lives on in the game data, which the common save restored just before.
-        if (identity == playerIdentity && gameData != nullptr && gameData->getPlayer() != nullptr) {
+        if (adoptPlayer && identity == playerIdentity && gameData != nullptr && gameData->getPlayer() != nullptr) {
             actor = gameData->getPlayer();
         }
         actor->setCell(nullptr);
@@ -321,15 +340,23 @@ bool CDungeon::loadCellObjects(Orvex::Serialization::OxSerializer& serializer, C
     return true;
 }
 
-bool CDungeon::resumeFloor() {
-    if (services_.loadSuspendedGame(*this)) {
-        // A suspended game resumes once.
-        Orvex::IO::deleteFileIfExists(kSuspendSavePath);
-        return true;
+void CDungeon::beginResume() {
+    auto floorPart = std::make_shared<Orvex::Serialization::OxSerializer>();
+    if (!services_.readSuspendedGame(*floorPart)) {
+        leaveUnsetFloor(u"c001.bin: the suspended game is not resumed");
+        return;
     }
-    Orvex::System::errorOutput(u"c001.bin: the suspended game cannot be resumed");
-    postDeferredCall([this] { services_.changeScene(kSceneResult); });
-    return false;
+    postTask([this, floorPart] {
+        const bool resumed = loadFloor(*floorPart);
+        postDeferredCall([this, resumed] { endResume(resumed); });
+    });
+}
+
+void CDungeon::endResume(bool resumed) {
+    services_.finishResume(*this, resumed);
+    if (!resumed) {
+        leaveUnsetFloor(u"c001.bin: the suspended game is not resumed and nothing is written");
+    }
 }
 
 }  // namespace Fenwarrow::Dungeon

@@ -451,6 +451,7 @@ bool CDungeon::suspendToTitle() {
         case IDungeonServices::SuspendResult::kFailed:
             break;
     }
+    Orvex::System::errorOutput(u"c001.bin: the floor cannot be suspended; the dive goes on");
     logManager_.addLogMessage(u"中断できませんでした。");
     return false;
 }

@@ -22,6 +22,9 @@ class OxScreenEffectController;
 namespace Orvex::InputSystem {
 class OxVirtualKey;
 }
+namespace Orvex::Serialization {
+class OxSerializer;
+}
 namespace Fenwarrow {
 class CSettingDataManager;
 class IGameContext;
@@ -99,9 +102,14 @@ public:
     // A scripted effect the floor drives itself; null when none could be made.
     virtual std::shared_ptr<IFloorEffect> createScriptedEffect(const std::u16string& script,
                                                                Actor::CActor* parameter) = 0;
-    // Reads the suspended game (the common save, then the floor through the floor's loadFloor);
-    // false when there is none or it cannot be read.
-    virtual bool loadSuspendedGame(CDungeon& floor) = 0;
+    // Resuming a suspended game, around the floor's own loadFloor on its worker. Game thread:
+    // reads the suspend save's floor part into `floorPart` and puts the common save it belongs
+    // to into the game data; false, said on stderr, when either cannot be read.
+    virtual bool readSuspendedGame(Orvex::Serialization::OxSerializer& floorPart) = 0;
+    // Game thread, once the floor has read it: a resumed floor clears the suspend, so that it
+    // resumes once; one that could not be read leaves the saves as they were on disk (a damaged
+    // suspend save is set aside). Nothing of a refused resume is written.
+    virtual void finishResume(CDungeon& floor, bool resumed) = 0;
     // What suspending the run came to.
     enum class SuspendResult {
         kWritten,   // the common save and the suspend save are written; the recording so far is kept

@@ -398,7 +398,11 @@ void CGameDataManager::setDefaultRankings() {
 }
 
 void CGameDataManager::reset() {
-    bgm_.reset();
+    {
+        // The frame reads the music record while a floor's worker may be starting the music.
+        std::lock_guard<std::mutex> lock(bgmLock_);
+        bgm_.reset();
+    }
     globalFlags_.fill(0);
     globalInts_.fill(0);
     globalFloats_.fill(0.0f);

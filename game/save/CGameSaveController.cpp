@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/io/OxFileReplace.h"
 #include "engine/io/OxPathUtility.h"
 #include "engine/random/OxRandomRange.h"
 #include "engine/serialization/OxSerializer.h"
@@ -114,18 +115,37 @@ void CGameSaveController::setAsideSuspendSave(const std::string& reason) {
         setAside(kSuspendSavePath, u"the suspend save", reason, u"the game goes on without a suspended game");
 }
 
+void CGameSaveController::restoreSuspendMark(bool suspended, int32_t suspendId) {
+    if (CGameDataManager* gameData = game_.getGameDataManager()) {
+        gameData->setGlobalFlag(kSuspendedFlag, suspended);
+        gameData->setGlobalInt(kSuspendIdInt, suspendId);
+    }
+}
+
 bool CGameSaveController::saveSuspendedGame(Dungeon::CDungeon& floor) {
     CGameDataManager* gameData = game_.getGameDataManager();
     if (gameData == nullptr) {
         return false;
     }
+    const bool wasSuspended = gameData->getGlobalFlag(kSuspendedFlag);
+    const int32_t previousId = gameData->getGlobalInt(kSuspendIdInt);
     gameData->setGlobalFlag(kSuspendedFlag, true);
     gameData->setGlobalInt(kSuspendIdInt, Orvex::Random::getRange(game_.getRandomGenerator(), 1, kMaxSuspendId));
-    if (!saveCommonData()) {
+    // The floor goes to disk first. A program stopped between the two writes leaves a suspend
+    // save that no common save names, which the title sets aside with a line; the other order
+    // would leave a common save naming a floor that is not there, and the dive lost unsaid.
+    Orvex::Serialization::OxSerializer data;
+    if (!floor.saveFloor(data) || !writeSave(data, kSuspendSavePath, u"the suspend save")) {
+        restoreSuspendMark(wasSuspended, previousId);
         return false;
     }
-    Orvex::Serialization::OxSerializer data;
-    return floor.saveFloor(data) && writeSave(data, kSuspendSavePath, u"the suspend save");
+    if (!saveCommonData()) {
+        // No common save names it: it could never be resumed.
+        Orvex::IO::deleteFileIfExists(kSuspendSavePath);
+        restoreSuspendMark(wasSuspended, previousId);
+        return false;
+    }
+    return true;
 }
 
 bool CGameSaveController::readSuspendContainer(Orvex::Serialization::OxSerializer& data) {
@@ -147,7 +167,7 @@ bool CGameSaveController::readSuspendContainer(Orvex::Serialization::OxSerialize
     return true;
 }
 
-bool CGameSaveController::checkSuspendedGame() {
+bool CGameSaveController::checkSuspendedGame(Dungeon::CDungeon& scratchFloor) {
     suspendError_.clear();
     suspendSetAsidePath_.clear();
     CGameDataManager* gameData = game_.getGameDataManager();
@@ -173,38 +193,97 @@ bool CGameSaveController::checkSuspendedGame() {
                             ", the common save's is " + std::to_string(expected) + ")");
         return false;
     }
+    // The whole floor, read as the resume will read it: a save offered for resuming resumes.
+    data.setWriting(false);
+    if (!scratchFloor.checkFloor(data)) {
+        setAsideSuspendSave("the floor: " + scratchFloor.getLoadError());
+        return false;
+    }
     return true;
 }
 
-bool CGameSaveController::loadSuspendedGame(Dungeon::CDungeon& floor) {
+bool CGameSaveController::readSuspendedGame(Orvex::Serialization::OxSerializer& floorPart) {
     suspendError_.clear();
     suspendSetAsidePath_.clear();
     if (!Orvex::IO::fileExists(kSuspendSavePath)) {
+        suspendError_ = "there is no suspend save";
+        Orvex::System::errorOutput(std::u16string(kSuspendSavePath) + u": the suspend save is not there to resume");
         return false;
     }
-    Orvex::Serialization::OxSerializer data;
-    if (!CSaveDataController::isValidSaveFile(kSuspendSavePath)) {
-        readSuspendContainer(data);
+    if (!readSuspendContainer(floorPart)) {
         return false;
     }
-    if (!loadCommonData() || !readSuspendContainer(data)) {
+    if (!loadCommonData()) {
+        suspendError_ = "the common save cannot be read";
+        Orvex::System::errorOutput(std::u16string(kCommonSavePath) +
+                                   u": the common save of the suspended game cannot be read; it is not resumed");
         return false;
     }
-    if (!floor.loadFloor(data)) {
+    return true;
+}
+
+bool CGameSaveController::finishResume(const Dungeon::CDungeon& floor, bool resumed) {
+    if (!resumed) {
         if (floor.isLoadRefusedAsStale()) {
+            // A sound save of another suspend: whoever resumed past it may still want it.
             suspendError_ = floor.getLoadError();
             Orvex::System::errorOutput(std::u16string(kSuspendSavePath) +
                                        u": the floor in the suspend save cannot be resumed (" +
-                                       Orvex::System::widen(suspendError_) + u")");
-            return false;
+                                       Orvex::System::widen(suspendError_) + u"); it stays where it is");
+        } else {
+            setAsideSuspendSave("the floor: " + floor.getLoadError());
         }
-        setAsideSuspendSave("the floor: " + floor.getLoadError());
         return false;
     }
     if (CGameDataManager* gameData = game_.getGameDataManager()) {
         gameData->setGlobalInt(kSuspendIdInt, 0);
     }
-    return saveCommonData();
+    const bool saved = saveCommonData();
+    // Resumed once: gone even when the common save could not record the resume (stderr says
+    // so), since a second resume of it would bring back a floor already played.
+    Orvex::IO::deleteFileIfExists(kSuspendSavePath);
+    return saved;
+}
+
+bool CGameSaveController::loadSuspendedGame(Dungeon::CDungeon& floor) {
+    Orvex::Serialization::OxSerializer floorPart;
+    if (!readSuspendedGame(floorPart)) {
+        return false;
+    }
+    return finishResume(floor, floor.loadFloor(floorPart));
+}
+
+void CGameSaveController::settleUnfinishedWrites() {
+    const auto settle = [](const std::u16string& path, const std::u16string& what, const auto& meant) {
+        const std::u16string pending = path + u".new";
+        if (!Orvex::IO::fileExists(pending)) {
+            return;
+        }
+        Orvex::Serialization::OxSerializer data;
+        CSaveDataController container;
+        if (container.readContainer(data, pending) && meant(data) && Orvex::IO::finishReplacement(pending)) {
+            Orvex::System::errorOutput(pending + u": " + what +
+                                       u" left unfinished by a program that was stopped is whole; it is put in place");
+            return;
+        }
+        Orvex::IO::deleteFileIfExists(pending);
+        Orvex::System::errorOutput(pending + u": " + what +
+                                   u" left unfinished by a program that was stopped cannot be used; it is removed");
+    };
+    settle(kCommonSavePath, u"a common save", [](const Orvex::Serialization::OxSerializer&) { return true; });
+    settle(kSuspendSavePath, u"a suspend save", [](Orvex::Serialization::OxSerializer& data) {
+        uint32_t suspendId = 0;
+        if (!data.read32(suspendId)) {
+            return false;
+        }
+        Orvex::Serialization::OxSerializer common;
+        CSaveDataController container;
+        bool suspended = false;
+        int32_t named = 0;
+        return container.readContainer(common, kCommonSavePath) &&
+               CGameSerializer::peekGlobals(common.getBuffer(), kSuspendedFlag, suspended, kSuspendIdInt, named) &&
+               suspended && named != 0 && static_cast<uint32_t>(named) == suspendId;
+    });
 }
 
 }  // namespace Fenwarrow

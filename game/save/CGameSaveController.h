@@ -49,17 +49,38 @@ public:
     // old-format file is migrated; the next saveCommonData writes it in the current format.
     bool loadCommonData();
 
-    // Marks the game as suspended under a new id, writes the common save, then the floor into
-    // the suspend save.
+    // Marks the game as suspended under a new id and writes the floor into the suspend save,
+    // then the common save that names it: a common save names a suspend only once its floor is
+    // whole on disk. When either cannot be written the game data keeps the mark it had and no
+    // suspend save is left behind.
     bool saveSuspendedGame(Dungeon::CDungeon& floor);
-    // Reads the common save and the floor back; the id is then cleared and the common save
-    // written, so the same suspend save never resumes twice.
+
+    // Resuming runs in three steps, so that the floor can be read on the floor's worker while
+    // the game data is touched on the game thread only:
+    // - readSuspendedGame (game thread): the suspend save's body into `floorPart`, and the
+    //   common save into the game data. False, said on stderr, when either cannot be read (a
+    //   damaged suspend save is set aside).
+    // - the floor reads `floorPart` (CDungeon::loadFloor), which checks the suspend id;
+    // - finishResume (game thread): a floor that was read clears the suspend id and writes the
+    //   common save, and the suspend save is deleted, so that it never resumes twice (even when
+    //   the common save cannot be written: stderr says so, and the result is false). A floor
+    //   that could not be read writes nothing: the suspend save is set aside, or kept where it
+    //   is when it belongs to another suspend.
+    bool readSuspendedGame(Orvex::Serialization::OxSerializer& floorPart);
+    bool finishResume(const Dungeon::CDungeon& floor, bool resumed);
+    // The three steps at once, on the calling thread.
     bool loadSuspendedGame(Dungeon::CDungeon& floor);
     // Whether the suspend save can be offered for resuming, with the common save already read
-    // into the game data: it exists, reads, and carries the suspend id the common save records.
+    // into the game data: it exists, carries the suspend id the common save records, and its
+    // floor reads whole into `scratchFloor` (a floor never initialized, thrown away after).
     // One that cannot be resumed (damaged, or of another suspend) is set aside, as a damaged
     // one is at resuming, so that it is neither offered again nor taken for a sound one.
-    bool checkSuspendedGame();
+    bool checkSuspendedGame(Dungeon::CDungeon& scratchFloor);
+    // Saves whose writing a stopped program left unfinished ("c000.bin.new", "c001.bin.new"):
+    // a whole common save is what its writer meant to leave and is put in place; a whole
+    // suspend save only when the common save names its suspend id (the order of the writes of
+    // an older build). Anything else is removed. Each is said on stderr.
+    static void settleUnfinishedWrites();
     // Which check refused the suspend save in the last loadSuspendedGame, and the name a
     // damaged one was given; empty when none.
     const std::string& getSuspendLoadError() const { return suspendError_; }
@@ -86,6 +107,8 @@ private:
     // Reads the suspend save's container into `data`; false (and the file set aside) when its
     // header or body cannot be read.
     bool readSuspendContainer(Orvex::Serialization::OxSerializer& data);
+    // Puts back the suspend mark the game data had before a suspend that failed.
+    void restoreSuspendMark(bool suspended, int32_t suspendId);
 
     IGameContext& game_;
     CSettingDataManager& settings_;

@@ -34,6 +34,21 @@ void writeGlobals(OxSerializer& serializer, const CGameDataManager& data) {
 
 }  // namespace
 
+bool CGameSerializer::peekGlobals(const std::vector<uint8_t>& body, int32_t flag, bool& flagValue, int32_t integer,
+                                  int32_t& intValue) {
+    const std::size_t intAt = std::size_t{kGlobals} + 4 * static_cast<std::size_t>(integer);
+    if (flag < 0 || flag >= kGlobals || integer < 0 || integer >= kGlobals || body.size() < intAt + 4) {
+        return false;
+    }
+    flagValue = body[static_cast<std::size_t>(flag)] != 0;
+    uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        value |= uint32_t{body[intAt + i]} << (8 * i);
+    }
+    intValue = static_cast<int32_t>(value);
+    return true;
+}
+
 CGameSerializer::CGameSerializer(IGameContext& game, CSettingDataManager& settings, int32_t currentSceneId)
     : game_(game), settings_(settings), currentSceneId_(currentSceneId) {}
 

@@ -4,6 +4,7 @@
 // and the scene settings, in this order.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Orvex::Serialization {
 class OxSerializer;
@@ -34,6 +35,10 @@ public:
 
     // The global flags, integers and reals, which the old format stores the same way.
     static void readGlobals(Orvex::Serialization::OxSerializer& serializer, CGameDataManager& data);
+    // One global flag and one global integer of a body, read where they stand without reading
+    // the rest (the globals open every body); false when the body is too short for them.
+    static bool peekGlobals(const std::vector<uint8_t>& body, int32_t flag, bool& flagValue, int32_t integer,
+                            int32_t& intValue);
 
 private:
     bool readBody(Orvex::Serialization::OxSerializer& serializer, CGameDataManager& data);

@@ -153,13 +153,19 @@ std::shared_ptr<Dungeon::IFloorEffect> CDungeonServices::createScriptedEffect(co
     return std::make_shared<CScriptedFloorEffect>(actionContext_, script, parameter);
 }
 
-bool CDungeonServices::loadSuspendedGame(Dungeon::CDungeon& floor) {
-    CSettingDataManager* settings = manager_.getSettingDataManager();
-    if (settings == nullptr) {
-        return false;
+CGameSaveController CDungeonServices::saves() {
+    return CGameSaveController(manager_, *manager_.getSettingDataManager(),
+                               manager_.getSceneController().getCurrentSceneId());
+}
+
+bool CDungeonServices::readSuspendedGame(Orvex::Serialization::OxSerializer& floorPart) {
+    return manager_.getSettingDataManager() != nullptr && saves().readSuspendedGame(floorPart);
+}
+
+void CDungeonServices::finishResume(Dungeon::CDungeon& floor, bool resumed) {
+    if (manager_.getSettingDataManager() != nullptr) {
+        saves().finishResume(floor, resumed);
     }
-    return CGameSaveController(manager_, *settings, manager_.getSceneController().getCurrentSceneId())
-        .loadSuspendedGame(floor);
 }
 
 Dungeon::IDungeonServices::SuspendResult CDungeonServices::suspendGame(Dungeon::CDungeon& floor) {
@@ -168,13 +174,8 @@ Dungeon::IDungeonServices::SuspendResult CDungeonServices::suspendGame(Dungeon::
         replay->finish();
         return SuspendResult::kPlayback;
     }
-    CSettingDataManager* settings = manager_.getSettingDataManager();
-    if (settings == nullptr ||
-        !CGameSaveController(manager_, *settings, manager_.getSceneController().getCurrentSceneId())
-             .saveSuspendedGame(floor)) {
-        Orvex::System::errorOutput(
-            u"c001.bin: the floor cannot be suspended (the common save or the suspend save cannot be written); "
-            u"the dive goes on");
+    // What could not be written is said by the saves; what comes of it, by the caller.
+    if (manager_.getSettingDataManager() == nullptr || !saves().saveSuspendedGame(floor)) {
         return SuspendResult::kFailed;
     }
     Orvex::System::debugOutput(u"Suspended the floor to c001.bin.\n");

@@ -1,6 +1,7 @@
 #pragma once
 // The floor's view of the running game, over the game manager's services.
 #include "game/dungeon/IDungeonServices.h"
+#include "game/save/CGameSaveController.h"
 #include "game/shell/CGameActionContext.h"
 
 namespace Fenwarrow {
@@ -39,10 +40,11 @@ public:
     bool pushEnemyLevelUpAction(Dungeon::IActionManager& actions, Actor::CActor* enemy, int32_t level) override;
     std::shared_ptr<Dungeon::IFloorEffect> createScriptedEffect(const std::u16string& script,
                                                                 Actor::CActor* parameter) override;
-    bool loadSuspendedGame(Dungeon::CDungeon& floor) override;
+    bool readSuspendedGame(Orvex::Serialization::OxSerializer& floorPart) override;
+    void finishResume(Dungeon::CDungeon& floor, bool resumed) override;
     // Keeps the recording made so far as a replay of its own: a replay starts from a new run's
     // seed, and the resumed floor could not be rebuilt from keys alone, so the resumed run is not
-    // recorded.
+    // recorded. A suspend that cannot be written leaves its caller to say how the game goes on.
     SuspendResult suspendGame(Dungeon::CDungeon& floor) override;
 
     std::shared_ptr<SceneLayer::CSceneLayer> createPlayerLayer(Dungeon::CDungeon& floor,
@@ -53,6 +55,9 @@ public:
     Action::IActionContext& getActionContext() { return actionContext_; }
 
 private:
+    // The save controller over the game's data, recording the scene now on top.
+    CGameSaveController saves();
+
     CGameManager& manager_;
     CGameActionContext actionContext_;
 };

@@ -205,6 +205,8 @@ bool CGameManager::initialize() {
         return false;
     }
     gameData_ = std::make_shared<CGameDataManager>(*this);
+    // Saves and replays a stopped program left half written are put in place or removed.
+    CGameSaveController::settleUnfinishedWrites();
     replay_ = std::make_shared<Replay::CReplayController>(*this);
     if (!setupInput()) {
         return false;
@@ -440,7 +442,10 @@ bool CGameManager::restoreGameData(const std::vector<uint8_t>& bytes) {
 
 bool CGameManager::hasResumableGame() {
     CGameSaveController saves(*this, *settingData_, sceneController_.getCurrentSceneId());
-    return saves.checkSuspendedGame();
+    // The floor is read whole into a floor of its own that is never played.
+    Dungeon::CDungeon scratchFloor(*dungeonServices_);
+    scratchFloor.setItemFactory(itemFactory_.get());
+    return saves.checkSuspendedGame(scratchFloor);
 }
 
 void CGameManager::resetGameData() {
@@ -528,8 +533,10 @@ void CGameManager::suspendFloorOnExit() {
             return;  // no floor in play, or the dive is over anyway
         }
         if (floor->isBetweenActions()) {
-            // The services said on stderr what could not be written; the dive is lost.
+            // The saves said on stderr what could not be written.
             if (dungeonServices_->suspendGame(*floor) == Dungeon::IDungeonServices::SuspendResult::kFailed) {
+                Orvex::System::errorOutput(
+                    u"c001.bin: the floor cannot be suspended; the program ends and the dive is lost");
                 Orvex::System::recordExitFailure();
             }
             return;

@@ -84,12 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     CGameSaveController saves(w.context, w.settings, 0);
     check(saves.saveCommonData());
-    if (!saves.checkSuspendedGame()) {
+    static SaveWorld::BareDungeonServices services(w.context);
+    Fenwarrow::Dungeon::CDungeon scratch(services);
+    if (!saves.checkSuspendedGame(scratch)) {
         check(!fs::exists("c001.bin"));
         return 0;
     }
     check(fs::exists("c001.bin") && id != 0);
-    static SaveWorld::BareDungeonServices services(w.context);
     Fenwarrow::Dungeon::CDungeon floor(services);
     // The floor has no renderer, so even a sound one stops at set-up: never resumed here.
     check(!saves.loadSuspendedGame(floor));

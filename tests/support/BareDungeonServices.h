@@ -52,7 +52,8 @@ public:
                                                                            Fenwarrow::Actor::CActor*) override {
         return nullptr;
     }
-    bool loadSuspendedGame(Fenwarrow::Dungeon::CDungeon&) override { return false; }
+    bool readSuspendedGame(Orvex::Serialization::OxSerializer&) override { return false; }
+    void finishResume(Fenwarrow::Dungeon::CDungeon&, bool) override {}
 
 private:
     Fenwarrow::IGameContext& context_;

@@ -105,7 +105,14 @@ public:
         return effect;
     }
     // A test that resumes floors says how; without it there is no suspended game.
-    bool loadSuspendedGame(Fenwarrow::Dungeon::CDungeon& floor) override { return resume ? resume(floor) : false; }
+    bool readSuspendedGame(Orvex::Serialization::OxSerializer& floorPart) override {
+        return readSuspended ? readSuspended(floorPart) : false;
+    }
+    void finishResume(Fenwarrow::Dungeon::CDungeon& floor, bool resumed) override {
+        if (finishResumed) {
+            finishResumed(floor, resumed);
+        }
+    }
     // A test that suspends floors says how; without it nothing can be written.
     SuspendResult suspendGame(Fenwarrow::Dungeon::CDungeon& floor) override {
         return suspend ? suspend(floor) : SuspendResult::kFailed;
@@ -140,7 +147,8 @@ public:
     std::vector<std::u16string> arrivals;
     std::vector<std::pair<Fenwarrow::Actor::CActor*, int32_t>> levelUps;
     std::shared_ptr<RecordingEffect> effect;
-    std::function<bool(Fenwarrow::Dungeon::CDungeon&)> resume;
+    std::function<bool(Orvex::Serialization::OxSerializer&)> readSuspended;
+    std::function<void(Fenwarrow::Dungeon::CDungeon&, bool)> finishResumed;
     std::function<SuspendResult(Fenwarrow::Dungeon::CDungeon&)> suspend;
     std::function<std::shared_ptr<Fenwarrow::SceneLayer::CSceneLayer>(Fenwarrow::Dungeon::CDungeon&,
                                                                       Fenwarrow::Actor::CActor&)>

@@ -224,7 +224,10 @@ protected:
         services_.windowContext = std::make_shared<DungeonTest::SilentWindowContext>();
         services_.fontRenderer =
             std::make_shared<Orvex::FontLib::OxFontRenderer>(renderer_, std::make_shared<DungeonTest::NoGlyphFont>());
-        services_.resume = [this](CDungeon& floor) { return saves().loadSuspendedGame(floor); };
+        services_.readSuspended = [this](Orvex::Serialization::OxSerializer& floorPart) {
+            return saves().readSuspendedGame(floorPart);
+        };
+        services_.finishResumed = [this](CDungeon& floor, bool resumed) { saves().finishResume(floor, resumed); };
         Fenwarrow::setSettingText(services_.settings.getDungeonSetting().scriptPath, u"Dungeon/TEST/001.lua");
     }
 
@@ -247,6 +250,13 @@ protected:
 
     Fenwarrow::CGameSaveController saves() {
         return Fenwarrow::CGameSaveController(world_->context, services_.settings, 7);
+    }
+
+    // The title's check of the suspend save, with a floor of its own to read it into.
+    bool check() {
+        CDungeon scratch(services_);
+        scratch.setItemFactory(&world_->factory);
+        return saves().checkSuspendedGame(scratch);
     }
 
     void newFloor(bool resume) {

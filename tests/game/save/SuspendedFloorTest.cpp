@@ -73,7 +73,7 @@ TEST_F(SuspendedFloor, AResumedFloorPlaysOnAsTheOriginalDid) {
     playerHolds = true;
     newFloor(true);
     ASSERT_TRUE(runUntil([this] { return !services_.sceneChanges.empty(); }));
-    EXPECT_EQ(services_.sceneChanges, std::vector<int32_t>{CDungeon::kSceneResult});
+    EXPECT_EQ(services_.sceneChanges, std::vector<int32_t>{CDungeon::kSceneTitle});
     EXPECT_TRUE(std::filesystem::exists(folder_ / "c001.bin"));
     EXPECT_NE(floor_->getLoadError().find("it belongs to another suspended game"), std::string::npos)
         << floor_->getLoadError();
@@ -86,8 +86,8 @@ namespace {
 using Fenwarrow::CSaveDataController;
 
 // A suspend save that cannot be read is refused with a line naming the file and the check, is
-// kept under a new name where the end of the run cannot delete it, and the game goes on as it
-// does without a suspend save: to the result scene, the common save untouched.
+// kept under a new name where the end of the run cannot delete it, and the game goes back to
+// the title with nothing written: no result, the common save untouched.
 TEST_F(SuspendedFloor, ADamagedSuspendSaveIsSetAsideAndTheGameGoesOnWithoutIt) {
     newFloor(false);
     ASSERT_TRUE(runUntil([this] { return floor_->isInMain(); }));
@@ -186,7 +186,7 @@ TEST_F(SuspendedFloor, ADamagedSuspendSaveIsSetAsideAndTheGameGoesOnWithoutIt) {
         const bool ended = runUntil([this] { return !services_.sceneChanges.empty(); });
         const std::string errors = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(ended);
-        EXPECT_EQ(services_.sceneChanges, std::vector<int32_t>{CDungeon::kSceneResult});
+        EXPECT_EQ(services_.sceneChanges, std::vector<int32_t>{CDungeon::kSceneTitle});
         EXPECT_NE(errors.find("c001.bin: the suspend save cannot be read (" + c.reason), std::string::npos) << errors;
         EXPECT_NE(errors.find("it is kept as c001.bin.bad and the game goes on without a suspended game"),
                   std::string::npos)
@@ -202,7 +202,7 @@ TEST_F(SuspendedFloor, ADamagedSuspendSaveIsSetAsideAndTheGameGoesOnWithoutIt) {
     services_.sceneChanges.clear();
     newFloor(true);
     ASSERT_TRUE(runUntil([this] { return !services_.sceneChanges.empty(); }));
-    EXPECT_EQ(services_.sceneChanges, std::vector<int32_t>{CDungeon::kSceneResult});
+    EXPECT_EQ(services_.sceneChanges, std::vector<int32_t>{CDungeon::kSceneTitle});
     EXPECT_FALSE(std::filesystem::exists(folder_ / "c001.bin.bad"));
 
     // A suspend save written before the generator's state was kept still resumes.
@@ -419,6 +419,36 @@ TEST_F(SuspendedFloor, OnlyASuspendSaveThatCanBeResumedIsOffered) {
     const int32_t secondId = world_->gameData->getGlobalInt(16);
     std::vector<uint8_t> cut = second;
     cut.resize(cut.size() / 2);
+    // Bodies that keep their suspend id and are damaged further on, in a sound container.
+    std::vector<uint8_t> body;
+    {
+        SaveTest::OxSerializer data;
+        CSaveDataController container;
+        ASSERT_TRUE(container.readContainer(data, u"c001.bin"));
+        body = data.getBuffer();
+    }
+    const auto withBody = [this](std::vector<uint8_t> bytes) {
+        SaveTest::OxSerializer data;
+        data.writeBlock(bytes.data(), bytes.size());
+        CSaveDataController writer;
+        writer.prepareHeader();
+        EXPECT_TRUE(writer.writeContainer(data, u"c001.tmp.bin"));
+        std::vector<uint8_t> file = folder_.readFile("c001.tmp.bin");
+        std::filesystem::remove(folder_ / "c001.tmp.bin");
+        return file;
+    };
+    std::vector<uint8_t> halfBody(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(body.size() / 2));
+    std::vector<uint8_t> paddedBody = body;
+    paddedBody.insert(paddedBody.end(), 100, 0x5A);
+    std::vector<uint8_t> otherActor = body;
+    // The first actor's type, after the id, the state record, the enemy list, the turn count,
+    // the player's identity, the actor count, the actor's identity and its folder.
+    std::size_t typeAt = 4 + sizeof(Fenwarrow::Dungeon::FloorState);
+    typeAt += 4 + 2 * (std::u16string(u"Actor/Enemy/TEST/").size() + 1);
+    typeAt += 4 + 4 + 4 + 4;
+    typeAt += 2 * (floor_->getTurnController().getActor(0)->getActorDirectory().size() + 1);
+    ASSERT_LT(typeAt + 4, otherActor.size());
+    otherActor[typeAt] = 7;
 
     const struct {
         const char* what;
@@ -430,15 +460,27 @@ TEST_F(SuspendedFloor, OnlyASuspendSaveThatCanBeResumedIsOffered) {
         {"of an earlier suspend", first, secondId, "it belongs to another suspended game (suspend id "},
         {"resumed already", second, 0, "the common save records no suspended game (it was resumed or ended)"},
         {"damaged", cut, secondId, "the body ends before its compressed data does"},
+        {"its floor cut in half", withBody(halfBody), secondId, "the floor: "},
+        {"its floor followed by 100 bytes", withBody(paddedBody), secondId,
+         "the floor: the floor items' scripts are followed by bytes that belong to nothing"},
+        {"an actor of no type", withBody(otherActor), secondId, "the floor: actor 0 cannot be read"},
     };
+    const std::vector<uint8_t> commonSave = folder_.readFile("c000.bin");
+    const std::size_t layers = services_.layers.getLayerCount();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         folder_.writeFile("c001.bin", c.file);
         world_->gameData->setGlobalInt(16, c.suspendId);
         testing::internal::CaptureStderr();
-        const bool offered = saves().checkSuspendedGame();
+        const bool offered = check();
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(offered, *c.reason == '\0');
+        // Checked, not applied: the game data, its save and the floor in play are as they were.
+        EXPECT_EQ(world_->gameData->getGlobalInt(16), c.suspendId);
+        EXPECT_EQ(folder_.readFile("c000.bin"), commonSave);
+        EXPECT_EQ(services_.layers.getLayerCount(), layers);
+        EXPECT_EQ(floor_->getPlayer(), world_->gameData->getPlayer());
+        EXPECT_NE(floor_->getPlayer()->getCell(), nullptr);
         if (offered) {
             EXPECT_EQ(errors, "");
             EXPECT_EQ(folder_.readFile("c001.bin"), c.file);
@@ -452,15 +494,19 @@ TEST_F(SuspendedFloor, OnlyASuspendSaveThatCanBeResumedIsOffered) {
         }
     }
     std::filesystem::remove(folder_ / "c001.bin");
-    EXPECT_FALSE(saves().checkSuspendedGame()) << "no suspend save, nothing offered";
+    EXPECT_FALSE(check()) << "no suspend save, nothing offered";
 }
 
-// A suspend whose common save or suspend save cannot be written says which file and why. A
-// folder takes the new file's name (a test run as root could still write to a read-only one).
+// A suspend whose common save or suspend save cannot be written says which file and why, and
+// leaves the saves on disk and the game data's suspend mark as they were: no suspend save that
+// nothing names, no common save naming one that is not there. A folder takes the new file's
+// name (a test run as root could still write to a read-only one).
 TEST_F(SuspendedFloor, ASuspendThatCannotBeWrittenNamesTheFileAndWhy) {
     newFloor(false);
     ASSERT_TRUE(runUntil([this] { return floor_->isInMain(); }));
     ASSERT_TRUE(holdInPlayersTurn());
+    ASSERT_TRUE(saves().saveCommonData());
+    const std::vector<uint8_t> commonSave = folder_.readFile("c000.bin");
     const struct {
         const char* blocked;
         const char* said;
@@ -478,7 +524,104 @@ TEST_F(SuspendedFloor, ASuspendThatCannotBeWrittenNamesTheFileAndWhy) {
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(errors, c.said);
         EXPECT_FALSE(std::filesystem::exists(folder_ / "c001.bin"));
+        EXPECT_EQ(folder_.readFile("c000.bin"), commonSave);
+        EXPECT_FALSE(world_->gameData->getGlobalFlag(15));
+        EXPECT_EQ(world_->gameData->getGlobalInt(16), 0);
         std::filesystem::remove_all(folder_ / c.blocked);
+    }
+}
+
+// Saves a stopped program left half written: the start puts a whole one in place (a suspend
+// save only when the common save names its suspend) and removes anything else, saying which.
+TEST_F(SuspendedFloor, SavesLeftUnfinishedArePutInPlaceWhenWholeAndRemovedOtherwise) {
+    newFloor(false);
+    ASSERT_TRUE(runUntil([this] { return floor_->isInMain(); }));
+    ASSERT_TRUE(holdInPlayersTurn());
+    ASSERT_TRUE(saves().saveSuspendedGame(*floor_));
+    const std::vector<uint8_t> named = folder_.readFile("c001.bin");
+    const std::vector<uint8_t> namingCommon = folder_.readFile("c000.bin");
+    ASSERT_TRUE(saves().saveSuspendedGame(*floor_));
+    const std::vector<uint8_t> later = folder_.readFile("c001.bin");
+    const std::vector<uint8_t> laterCommon = folder_.readFile("c000.bin");
+    const auto cut = [](std::vector<uint8_t> bytes) {
+        bytes.resize(bytes.size() - 8);
+        return bytes;
+    };
+    const std::string finished = " left unfinished by a program that was stopped is whole; it is put in place";
+    const std::string removed = " left unfinished by a program that was stopped cannot be used; it is removed";
+
+    const struct {
+        const char* what;
+        std::vector<uint8_t> common;
+        std::vector<uint8_t> pendingCommon;  // empty: none
+        std::vector<uint8_t> pendingSuspend;
+        std::vector<uint8_t> commonAfter;
+        std::vector<uint8_t> suspendAfter;  // empty: none
+        std::string said;
+    } cases[] = {
+        // Killed between the suspend save's rename and the common save's.
+        {"the common save's rename",
+         namingCommon,
+         laterCommon,
+         {},
+         laterCommon,
+         {},
+         "c000.bin.new: a common save" + finished + "\n"},
+        {"the common save cut short",
+         namingCommon,
+         cut(laterCommon),
+         {},
+         namingCommon,
+         {},
+         "c000.bin.new: a common save" + removed + "\n"},
+        // An older build wrote the common save first.
+        {"the suspend save's rename",
+         namingCommon,
+         {},
+         named,
+         namingCommon,
+         named,
+         "c001.bin.new: a suspend save" + finished + "\n"},
+        {"a suspend save the common save does not name",
+         namingCommon,
+         {},
+         later,
+         namingCommon,
+         {},
+         "c001.bin.new: a suspend save" + removed + "\n"},
+        {"the suspend save cut short",
+         namingCommon,
+         {},
+         cut(named),
+         namingCommon,
+         {},
+         "c001.bin.new: a suspend save" + removed + "\n"},
+        {"both, whole", namingCommon, laterCommon, later, laterCommon, later,
+         "c000.bin.new: a common save" + finished + "\nc001.bin.new: a suspend save" + finished + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder_ / "c001.bin");
+        folder_.writeFile("c000.bin", c.common);
+        if (!c.pendingCommon.empty()) {
+            folder_.writeFile("c000.bin.new", c.pendingCommon);
+        }
+        if (!c.pendingSuspend.empty()) {
+            folder_.writeFile("c001.bin.new", c.pendingSuspend);
+        }
+        testing::internal::CaptureStderr();
+        Fenwarrow::CGameSaveController::settleUnfinishedWrites();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+        EXPECT_FALSE(std::filesystem::exists(folder_ / "c000.bin.new"));
+        EXPECT_FALSE(std::filesystem::exists(folder_ / "c001.bin.new"));
+        EXPECT_EQ(folder_.readFile("c000.bin"), c.commonAfter);
+        EXPECT_EQ(std::filesystem::exists(folder_ / "c001.bin"), !c.suspendAfter.empty());
+        if (!c.suspendAfter.empty()) {
+            EXPECT_EQ(folder_.readFile("c001.bin"), c.suspendAfter);
+            // What was put in place resumes.
+            ASSERT_TRUE(saves().loadCommonData());
+            EXPECT_TRUE(check());
+        }
     }
 }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -137,10 +139,15 @@ TEST_F(DungeonScene, AFloorThatCannotBeSetUpEndsTheReplayAndGoesBackToTheTitle) 
 }
 
 TEST_F(DungeonScene, PlayTimeGrowsOnlyWhileAReplayModeIsSetAndNotInTheFrameAPlaybackEnds) {
-    // A floor resumed by a stand-in that loads nothing: it stays on its loading screen.
-    services_.resume = [](Fenwarrow::Dungeon::CDungeon&) { return true; };
+    // A floor resumed from a stand-in's saves, with its worker held by an earlier task: it
+    // stays on its loading screen.
+    services_.readSuspended = [](Orvex::Serialization::OxSerializer&) { return true; };
     services_.settings.getDungeonSetting().resume = true;
     ASSERT_TRUE(scene_->initialize());
+    std::promise<void> release;
+    scene_->getFloor()->postTask([held = release.get_future().share()] { held.wait(); });
+    const std::unique_ptr<std::promise<void>, void (*)(std::promise<void>*)> releaseAtEnd(
+        &release, [](std::promise<void>* held) { held->set_value(); });
     auto& flags = context_.settingData.getResultSetting().flags;
 
     for (int frame = 0; frame < 3; ++frame) {
