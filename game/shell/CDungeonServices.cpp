@@ -163,8 +163,8 @@ bool CDungeonServices::readSuspendedGame(Orvex::Serialization::OxSerializer& flo
 }
 
 void CDungeonServices::finishResume(Dungeon::CDungeon& floor, bool resumed) {
-    if (manager_.getSettingDataManager() != nullptr) {
-        saves().finishResume(floor, resumed);
+    if (manager_.getSettingDataManager() != nullptr && saves().finishResume(floor, resumed)) {
+        Orvex::System::debugOutput(u"Resumed the floor from c001.bin.\n");
     }
 }
 
@@ -174,6 +174,7 @@ Dungeon::IDungeonServices::SuspendResult CDungeonServices::suspendGame(Dungeon::
         replay->finish();
         return SuspendResult::kPlayback;
     }
+    Orvex::System::debugOutput(u"Suspending the floor to c001.bin.\n");
     // What could not be written is said by the saves; what comes of it, by the caller.
     if (manager_.getSettingDataManager() == nullptr || !saves().saveSuspendedGame(floor)) {
         return SuspendResult::kFailed;
