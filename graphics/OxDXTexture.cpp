@@ -10,11 +10,15 @@ using namespace Platform::Gpu;
 
 OxDXTexture::OxDXTexture(OxRenderer* renderer) : OxGraphicsObject(renderer) { joinRegistry(); }
 
+// Every change of the device texture or its description holds the renderer's device lock, which
+// a reset holds for its whole walk: textures are made and dropped on worker threads.
 OxDXTexture::~OxDXTexture() {
+    Thread::OxCriticalLock held(getRenderer()->deviceLock());
     leaveRegistry();
     release();
 }
 
+// Called by the reset, under the device lock.
 void OxDXTexture::onLostDevice() {
     if (pool_ == kPoolDefault) {
         if (locked_) {
@@ -35,6 +39,7 @@ void OxDXTexture::onResetDevice() {
 }
 
 void OxDXTexture::release() {
+    Thread::OxCriticalLock held(getRenderer()->deviceLock());
     if (locked_) {
         unlock(0);
     }
@@ -48,6 +53,7 @@ int32_t OxDXTexture::create(uint32_t width, uint32_t height, uint32_t format, ui
 }
 
 int32_t OxDXTexture::create(uint32_t width, uint32_t height, uint32_t usage, uint32_t format, uint32_t pool) {
+    Thread::OxCriticalLock held(getRenderer()->deviceLock());
     release();
     if (getRenderer()->getDevice()->createTexture(width, height, 1, usage, format, pool, texture_.put()) < 0) {
         return -1;
@@ -76,6 +82,7 @@ bool OxDXTexture::readDescription() {
 }
 
 bool OxDXTexture::attach(GpuTexture* texture) {
+    Thread::OxCriticalLock held(getRenderer()->deviceLock());
     release();
     SurfaceDesc desc;
     if (texture == nullptr || texture->getLevelDesc(0, &desc) < 0) {
@@ -123,6 +130,7 @@ GpuSurface* OxDXTexture::getSurfaceLevel(uint32_t level) const {
 }
 
 bool OxDXTexture::lock(void** bits, int32_t* pitch, uint32_t level, uint32_t flags) {
+    Thread::OxCriticalLock held(getRenderer()->deviceLock());
     if (isEmpty() || locked_ || bits == nullptr || pitch == nullptr) {
         return false;
     }
@@ -145,6 +153,7 @@ bool OxDXTexture::lockForWrite(void** bits, int32_t* pitch, uint32_t level) {
 }
 
 bool OxDXTexture::unlock(uint32_t level) {
+    Thread::OxCriticalLock held(getRenderer()->deviceLock());
     if (!locked_) {
         return true;
     }

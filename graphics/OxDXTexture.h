@@ -1,6 +1,8 @@
 #pragma once
 // The wrapper of one device texture, registered with the renderer so that default-pool textures
 // (render targets) are dropped when the device is lost and made again, empty, after a reset.
+// Textures are made and released on any thread: what a reset reads or changes is changed only
+// under the renderer's device lock.
 #include "graphics/OxGraphicsObject.h"
 #include "graphics/include/OxRefPtr.h"
 #include "platform/gpu/GpuDevice.h"

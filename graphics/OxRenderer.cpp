@@ -54,7 +54,7 @@ OxRenderer::OxRenderer(IOrvexGraphics* graphics)
 OxRenderer::~OxRenderer() {
     shutdown();
     {
-        Thread::OxCriticalLock lock(registryLock_);
+        Thread::OxCriticalLock lock(deviceLock_);
         registry_.clear();
     }
     recorded_.clear();
@@ -102,17 +102,17 @@ IOrvexSpriteDraw* OxRenderer::getSpriteDraw() { return spriteDraw_.get(); }
 IOrvexRenderCommandFactory* OxRenderer::getRenderCommandFactory() { return commandFactory_.get(); }
 
 void OxRenderer::registerObject(OxGraphicsObject* object) {
-    Thread::OxCriticalLock lock(registryLock_);
+    Thread::OxCriticalLock lock(deviceLock_);
     registry_.insert(object);
 }
 
 void OxRenderer::unregisterObject(OxGraphicsObject* object) {
-    Thread::OxCriticalLock lock(registryLock_);
+    Thread::OxCriticalLock lock(deviceLock_);
     registry_.erase(object);
 }
 
 size_t OxRenderer::registeredCount() {
-    Thread::OxCriticalLock lock(registryLock_);
+    Thread::OxCriticalLock lock(deviceLock_);
     return registry_.size();
 }
 
@@ -128,9 +128,9 @@ int32_t OxRenderer::reset(const OxGraphicsParameters* parameters) {
     if (parameters == nullptr && device_->testCooperativeLevel() != kErrDeviceNotReset) {
         return kOxErrFailed;
     }
-    // The whole walk holds the registry lock: worker threads create and release textures while
-    // the device is being reset.
-    Thread::OxCriticalLock lock(registryLock_);
+    // The whole walk holds the device lock: worker threads make and release textures, which
+    // wait for the reset to end.
+    Thread::OxCriticalLock lock(deviceLock_);
     for (OxGraphicsObject* object : registry_) {
         object->onLostDevice();
     }

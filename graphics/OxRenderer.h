@@ -67,6 +67,11 @@ public:
     void registerObject(OxGraphicsObject* object);
     void unregisterObject(OxGraphicsObject* object);
     size_t registeredCount();
+    // Held by a reset for its whole walk, and by a texture while it makes, attaches, locks or
+    // releases its device texture (on whatever thread): a reset never sees a texture half made
+    // or half released, and no texture changes while the device is lost. Recursive, so that a
+    // texture's own calls nest within a reset.
+    Thread::OxCriticalSection& deviceLock() { return deviceLock_; }
 
 protected:
     ~OxRenderer() override;
@@ -86,7 +91,7 @@ private:
 
     OxRefPtr<IOrvexGraphics> graphics_;
     Platform::Gpu::GpuDevice* device_;
-    Thread::OxCriticalSection registryLock_;
+    Thread::OxCriticalSection deviceLock_;
     OxRefPtr<Platform::Gpu::GpuSurface> backBuffer_;
     OxRefPtr<IOrvexTexture> renderTarget_;
     OxRefPtr<OxTextureManager> textureManager_;

@@ -89,9 +89,12 @@ int32_t OxTextureManager::cacheLoaded(IOrvexTextureData** out, const std::u16str
     if (named) {
         data->setName(key);
     }
+    // When another thread loaded the same name meanwhile, its data is shared instead and this one
+    // goes after the lock (a texture released takes the renderer's device lock, never within the
+    // cache's).
+    auto made = OxRefPtr<IOrvexTextureData>::adopt(data.detach());
     std::lock_guard<std::mutex> lock(mutex_);
-    // When another thread loaded the same name meanwhile, its data is shared instead.
-    auto [it, inserted] = cache_.emplace(key, OxRefPtr<IOrvexTextureData>::adopt(data.detach()));
+    auto it = cache_.try_emplace(key, std::move(made)).first;
     *out = OxRefPtr<IOrvexTextureData>(it->second).detach();
     return kOxOk;
 }
