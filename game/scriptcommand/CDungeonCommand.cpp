@@ -716,6 +716,7 @@ bool CDungeonCommand::registerFunctions(CScriptController& controller) {
                                      {"removeItem", &shopRemoveItem},
                                      {"getTotalSellPrice", &shopTotalSellPrice},
                                      {"getTotalBuyPrice", &shopTotalBuyPrice},
+                                     {"getItemCellPoint", &shopItemCellPoint},
                                      {"sellItem", &sellItem},
                                      {"buyItem", &buyItem},
                                      {"resetShopItem", &resetShopItem},

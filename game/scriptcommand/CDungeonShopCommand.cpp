@@ -106,6 +106,25 @@ int shopTotalBuyPrice(lua_State* L) {
     return 1;
 }
 
+// The cell the shop record holds for one of its goods: where it lay when offered, or where it
+// was last put down in the shop. The record is saved with the floor, so a script that asks here
+// needs no memory of its own of where goods came from. Nothing for an item the shop does not
+// offer (never one of its goods, or paid for).
+int shopItemCellPoint(lua_State* L) {
+    const Dungeon::CShopInfo* shop = shopOf(L);
+    const CItem* item = itemArg(L, 1);
+    const int32_t index = shop != nullptr && item != nullptr && item->getShopEntryID() != -1
+                              ? shop->findEntryIndex(item->getShopEntryID())
+                              : -1;
+    if (index < 0) {
+        return 0;
+    }
+    const Dungeon::ShopEntry& entry = shop->getEntries()[static_cast<std::size_t>(index)];
+    lua_pushinteger(L, entry.x);
+    lua_pushinteger(L, entry.y);
+    return 2;
+}
+
 // The player pays what it owes; its goods stop being shop goods, and the entries whose goods
 // are still in the shop take their current prices.
 int sellItem(lua_State* L) {

@@ -68,6 +68,7 @@ int shopAddItem(lua_State* L);
 int shopRemoveItem(lua_State* L);
 int shopTotalSellPrice(lua_State* L);
 int shopTotalBuyPrice(lua_State* L);
+int shopItemCellPoint(lua_State* L);
 int sellItem(lua_State* L);
 int buyItem(lua_State* L);
 int resetShopItem(lua_State* L);

@@ -7,14 +7,19 @@ namespace ContentTest {
 namespace {
 
 // A shop room (type 2) whose one gate is at (15, 6), a player carrying a list of items by name,
-// and the floor's calls recorded in `world`.
+// the shop's record of the cell each good it offers lay on, and the floor's calls recorded in
+// `world`.
 constexpr const char* kShopWorld = R"(
 world = { owed = 0, price = {}, items = {}, x = 13, y = 2, roomType = 2, money = 1000,
-          robber = false, globals = {}, log = {}, adv = {}, put = {} }
+          robber = false, globals = {}, log = {}, adv = {}, put = {}, offered = {} }
 local function logged(text) world.log[#world.log + 1] = text end
 Dungeon = {
     Shop = { getTotalSellPrice = function() return world.owed end,
-             sellItem = function() world.money = world.money - world.owed; world.owed = 0 end },
+             sellItem = function() world.money = world.money - world.owed; world.owed = 0; world.offered = {} end,
+             getItemCellPoint = function(item)
+                 local cell = world.offered[item]
+                 if cell then return cell[1], cell[2] end
+             end },
     getRoomFromActor = function() return "room" end,
     checkRobber = function() return world.robber end,
     addLogMessage = logged,
@@ -43,6 +48,7 @@ Game = { Data = { getGlobalInt = function(i) return world.globals[i] or 0 end,
 function pickUp(item, price, x, y)
     world.x, world.y = x, y
     world.items[#world.items + 1] = item
+    world.offered[item] = { x, y }
     world.price[item] = price
     world.owed = world.owed + price
 end

@@ -1,8 +1,9 @@
 -- The shopkeeper's eye on the player, looked at on every frame of the player's turn: a price
 -- named when goods are picked up, and a question at the shop's door while goods are unpaid,
 -- asked before the player can walk out with them. The answer comes back through a global int
--- that the warning story sets; the goods picked up are remembered here (not in a save), so
--- that "put them back" can lay each where it lay.
+-- that the warning story sets. Where each good lay is asked of the floor's shop record, which
+-- the suspend saves with the floor, never remembered here: this script's state is not saved, and
+-- "put them back" must lay each good where it lay on a resumed floor too.
 ShopWatch = {}
 
 local SHOP_ROOM_TYPE = 2
@@ -12,8 +13,6 @@ local ANSWER_PAY, ANSWER_LEAVE, ANSWER_PUT_BACK = 1, 2, 3
 local WARN_PATH = "Actor/NonPlayer/VNDR/Event/Warn.lua"
 
 local owedBefore = nil
-local countBefore = nil
-local picked = {}       -- { item, x, y } for each good picked up and not yet paid for
 local asked = false     -- the question was asked at the door the player stands at
 
 local function keeperSays(text)
@@ -39,30 +38,28 @@ local function atDoor(room, x, y)
     return false
 end
 
-local function carries(player, item)
+-- The goods in the player's bag the shop still offers, each with the cell it lay on.
+local function carriedGoods(player)
+    local goods = {}
     for i = 0, (Actor.Item.getItemCount(player) or 0) - 1 do
-        if Actor.Item.getItem(player, i) == item then
-            return true
+        local item = Actor.Item.getItem(player, i)
+        local x, y = Dungeon.Shop.getItemCellPoint(item)
+        if x ~= nil then
+            goods[#goods + 1] = { item = item, x = x, y = y }
         end
     end
-    return false
+    return goods
 end
 
 local function putBack(player)
-    local left = {}
-    for _, good in ipairs(picked) do
-        if carries(player, good.item) then
-            local name = Item.getDisplayName(good.item)
-            local landed = Dungeon.putItem(good.item, good.x, good.y, true)
-            if landed ~= nil and landed ~= -1 then
-                Actor.Item.deleteItem(player, good.item)
-                Dungeon.addLogMessage(name .. "を店に戻した。")
-            else
-                left[#left + 1] = good
-            end
+    for _, good in ipairs(carriedGoods(player)) do
+        local name = Item.getDisplayName(good.item)
+        local landed = Dungeon.putItem(good.item, good.x, good.y, true)
+        if landed ~= nil and landed ~= -1 then
+            Actor.Item.deleteItem(player, good.item)
+            Dungeon.addLogMessage(name .. "を店に戻した。")
         end
     end
-    picked = left
     if Dungeon.Shop.getTotalSellPrice() > 0 then
         keeperSays("残りの品物は店の床に置いていってくださいね。")
     end
@@ -92,23 +89,16 @@ function ShopWatch.update(player)
         answer(player, chosen)
     end
     local owed = Dungeon.Shop.getTotalSellPrice()
-    local count = Actor.Item.getItemCount(player) or 0
     local room = nil
     if not Dungeon.checkRobber() then
         room = shopRoomOf(player)
     end
-    if owed <= 0 then
-        picked = {}
-    elseif room ~= nil and owedBefore ~= nil and owed > owedBefore then
+    if room ~= nil and owedBefore ~= nil and owed > owedBefore then
         keeperSays("そちらは" .. (owed - owedBefore) .. "円です。")
         -- Goods taken at the door are asked about again before the next step out.
         asked = false
-        if count > (countBefore or 0) then
-            local x, y = Actor.getCellPoint(player)
-            picked[#picked + 1] = { item = Actor.Item.getItem(player, count - 1), x = x, y = y }
-        end
     end
-    owedBefore, countBefore = owed, count
+    owedBefore = owed
     if room == nil or owed <= 0 then
         asked = false
         return

@@ -98,10 +98,13 @@ end
 function trade()
   Dungeon.Shop.resetShopItem()
   local offered = Dungeon.Shop.getTotalSellPrice()
-  Dungeon.toPlayerItem(Dungeon.checkItemInCell(3, 2))
+  local good = Dungeon.checkItemInCell(3, 2)
+  Dungeon.toPlayerItem(good)
   local owed = Dungeon.Shop.getTotalSellPrice()
+  local x, y = Dungeon.Shop.getItemCellPoint(good)
   Dungeon.Shop.sellItem()
-  return offered, owed, Dungeon.Shop.getTotalSellPrice(), Dungeon.Shop.getTotalBuyPrice()
+  return offered, owed, Dungeon.Shop.getTotalSellPrice(), Dungeon.Shop.getTotalBuyPrice(), x, y,
+         select("#", Dungeon.Shop.getItemCellPoint(good))
 end
 
 function next(...) Dungeon.requestNextDungeon(...) end
@@ -260,8 +263,9 @@ TEST_F(DungeonModule, ShopsAndMonsterHousesComeFromTheirScriptsAndThePlayerPaysW
     ASSERT_NE(room->monsterHouse, nullptr);
     EXPECT_EQ(room->monsterHouse->houseName[0], u'ね');
 
-    // Both items go on sale; the player picks one up, owes its price, and pays it.
-    EXPECT_EQ(numbers("trade", 4), (std::vector<double>{0, 120, 0, 0}));
+    // Both items go on sale; the player picks one up, owes its price, and pays it. The shop
+    // tells where a good it offers lay while it is owed, and nothing of it once it is paid for.
+    EXPECT_EQ(numbers("trade", 7), (std::vector<double>{0, 120, 0, 0, 3, 2, 0}));
     EXPECT_EQ(data_->getPlayerMoney(), 880);
     EXPECT_EQ(player_->getItemList().at(0)->getShopEntryID(), -1) << "paid goods are the player's";
     EXPECT_EQ(room->shop->getEntries().size(), 1u);
