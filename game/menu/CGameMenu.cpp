@@ -111,10 +111,11 @@ void CGameMenu::draw() {
 }
 
 void CGameMenu::closeAll() {
-    openStack_.clear();
+    while (!openStack_.empty()) {
+        openStack_.back()->close();
+        openStack_.pop_back();
+    }
     current_ = nullptr;
 }
-
-void CGameMenu::clearStack() { openStack_.clear(); }
 
 }  // namespace Fenwarrow::SceneLayer

@@ -56,9 +56,9 @@ public:
     void update();
     // Every open screen of the stack, bottom first.
     void draw();
-    // Forget the stack without closing the screens; clearStack keeps `current`.
+    // Closes every open screen, top first, as backing out of each would but resuming none, so
+    // the next root opens afresh; safe from inside the top screen's update.
     void closeAll();
-    void clearStack();
 
     bool isStackEmpty() const { return openStack_.empty(); }
     CMenuBase* getCurrent() const { return current_; }

@@ -103,10 +103,10 @@ void CReserveMenu::onConfirm(int32_t index) {
 
 void CReserveMenu::suspend() {
     Dungeon::CDungeon* floor = getOwner().getContext().getCurrentDungeon();
-    // A suspend that cannot be written leaves the player on the floor, free to open this
-    // screen again at its list.
+    // A suspend that cannot be written leaves the player on the floor; the menus are closed as
+    // backing out of them would, so the next one opens afresh at the root.
     confirming_ = false;
-    getOwner().clearStack();
+    getOwner().closeAll();
     if (floor != nullptr) {
         // Written at the start of the next frame, between the player's turns rather than from
         // inside one.
@@ -127,7 +127,7 @@ void CReserveMenu::giveUp() {
     if (CGameDataManager* data = context.getGameContext().getGameDataManager()) {
         data->stopBGM();
     }
-    getOwner().clearStack();
+    getOwner().closeAll();
 }
 
 }  // namespace Fenwarrow::SceneLayer

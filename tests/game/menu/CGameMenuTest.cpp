@@ -191,6 +191,9 @@ TEST_F(GameMenuTest, GivingUpAsksFirstThenLeavesForTheResultWithNoMenuOpen) {
 
     pressAll({kDecide, kUp, kDecide});  // "断念する", "はい"
     EXPECT_TRUE(menu_->isStackEmpty());
+    EXPECT_EQ(menu_->getCurrent(), nullptr);
+    EXPECT_FALSE(reserve->isOpen()) << "closed as backing out would close it";
+    EXPECT_FALSE(menu(u"RootMenu")->isOpen());
     EXPECT_TRUE(floor_->isExiting());
     EXPECT_EQ(floor_->getRequestedScene(), 10);
     EXPECT_EQ(services_->sceneChanges, std::vector<int32_t>{10});
@@ -199,15 +202,20 @@ TEST_F(GameMenuTest, GivingUpAsksFirstThenLeavesForTheResultWithNoMenuOpen) {
 }
 
 // "中断して終わる" asks first too; "はい" closes the menu and the floor suspends at the start of
-// its next frame: written, it leaves for the title; not written, it plays on and its log says so.
+// its next frame: written, it leaves for the title; not written, it plays on and its log says so,
+// and the next menu opens afresh at the root with the player's status as it is then.
 TEST_F(GameMenuTest, SuspendingAsksFirstThenLeavesForTheTitleOnceWrittenAndPlaysOnWhenNot) {
     using Result = Fenwarrow::Dungeon::IDungeonServices::SuspendResult;
     struct Case {
         Result result;
         bool leaves;
+        float hunger;
     };
     floor_->getServices().getSettingDataManager()->getResultSetting().flags.fill(0);
-    for (const Case& test : {Case{Result::kFailed, false}, Case{Result::kWritten, true}}) {
+    player_->getStatus().setMaxHungerPoint(100.0f);
+    auto* root = static_cast<Fenwarrow::SceneLayer::CRootMenu*>(menu(u"RootMenu"));
+    auto* reserve = static_cast<Fenwarrow::SceneLayer::CReserveMenu*>(menu(u"ReserveMenu"));
+    for (const Case& test : {Case{Result::kFailed, false, 90.0f}, Case{Result::kWritten, true, 80.0f}}) {
         SCOPED_TRACE(test.leaves ? "written" : "not written");
         int suspends = 0;
         services_->suspend = [&](Fenwarrow::Dungeon::CDungeon& floor) {
@@ -215,15 +223,19 @@ TEST_F(GameMenuTest, SuspendingAsksFirstThenLeavesForTheTitleOnceWrittenAndPlays
             ++suspends;
             return test.result;
         };
-        auto* reserve = static_cast<Fenwarrow::SceneLayer::CReserveMenu*>(menu(u"ReserveMenu"));
-        // Each round starts from the first entries, as a fresh menu would.
-        menu(u"RootMenu")->getWindow()->setSelectItemIndex(0);
-        reserve->getWindow()->setSelectItemIndex(0);
+        // The second round opens the menu again after the first one's suspend failed.
+        player_->getStatus().setHungerPoint(test.hunger);
         ASSERT_TRUE(menu_->openRoot());
+        EXPECT_EQ(root->getWindow()->getSelectedItemIndex(), 0) << "the root opens at its first entry";
+        EXPECT_EQ(root->getStatusWindow()->text, root->buildStatusText()) << "the panel shows the player as now";
+        EXPECT_FALSE(reserve->isOpen());
         pressAll({kUp, kDecide, kDecide});  // "中断", "中断して終わる"
         ASSERT_TRUE(reserve->isConfirming());
         press(kDecide);  // "はい"
         EXPECT_TRUE(menu_->isStackEmpty());
+        EXPECT_EQ(menu_->getCurrent(), nullptr);
+        EXPECT_FALSE(reserve->isOpen()) << "closed as backing out would close it";
+        EXPECT_FALSE(root->isOpen());
         EXPECT_EQ(suspends, 0) << "nothing is written from inside the player's turn";
         const std::size_t lines = floor_->getLogManager().getHistory().size();
         floor_->update();
