@@ -35,6 +35,7 @@ public:
     void end() override;
     void draw() override;
 
+    // Built by prepare on the loader: read it only once the action is prepared.
     const std::shared_ptr<Actor::CActor>& getActor() const { return actor_; }
     Dungeon::MapPoint getPoint() const { return point_; }
     const std::shared_ptr<CAction>& getInnerAction() const { return inner_; }

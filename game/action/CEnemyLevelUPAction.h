@@ -40,6 +40,7 @@ public:
     // "Actor/Enemy/<code>/<code><level, two digits>/" for the kind of the actor's folder.
     static std::u16string getVariantFolder(const std::u16string& actorFolder, int32_t level);
 
+    // Settled by prepare on the loader: read them only once the action is prepared.
     bool isEnabled() const { return enabled_; }
     int32_t getLevel() const { return level_; }
     const std::shared_ptr<Actor::CActor>& getNewActor() const { return newActor_; }

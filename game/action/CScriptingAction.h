@@ -49,6 +49,7 @@ public:
 
     const std::u16string& getScriptFileName() const { return scriptFileName_; }
     void* getParameter() const { return parameter_; }
+    // Built by prepare on the loader: read it only once the action is prepared.
     const std::shared_ptr<CScriptController>& getScript() const { return script_; }
 
 protected:

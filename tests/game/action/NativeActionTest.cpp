@@ -96,7 +96,9 @@ TEST_F(NativeActions, AnArrivalIsBuiltOnTheLoaderAndPlacedWhenItStarts) {
     addEnemy({5, 5});
     auto visible = std::make_shared<CArrivalActorAction>(context_, u"Actor/Enemy/SLM/SLM01/", MapPoint{5, 5});
     manager_->pushAction(visible);
-    ASSERT_TRUE(updateUntil([&] { return visible->getActor() != nullptr && visible->getActor()->getCell(); }));
+    // The actor is the loader's until the manager marks the action prepared.
+    ASSERT_TRUE(updateUntil(
+        [&] { return visible->isPrepared() && visible->getActor() != nullptr && visible->getActor()->getCell(); }));
     const auto& actor = visible->getActor();
     EXPECT_EQ(pointOf(*actor), (MapPoint{6, 5}));
     EXPECT_TRUE(floor_->getTurnController().contains(actor.get()));
@@ -164,7 +166,8 @@ TEST_F(NativeActions, ALevelChangeSwapsInTheNearestVariantInPlace) {
     // Only variants 01 and 02 exist: level 3 gives the 02 variant.
     auto change = std::make_shared<CEnemyLevelUPAction>(context_, old.get(), 3);
     manager_->pushAction(change);
-    ASSERT_TRUE(updateUntil([&] { return change->getNewActor() != nullptr && change->getNewActor()->getCell(); }));
+    ASSERT_TRUE(updateUntil(
+        [&] { return change->isPrepared() && change->getNewActor() != nullptr && change->getNewActor()->getCell(); }));
     const auto& fresh = change->getNewActor();
     EXPECT_EQ(change->getLevel(), 2);
     EXPECT_EQ(fresh->getActorDirectory(), u"Actor/Enemy/SLM/SLM02/");
