@@ -117,6 +117,28 @@ TEST_F(StartupSmokeTest, ANewGameFromTheTitleEntersTheFirstDungeon) {
     EXPECT_GT(gauge, 1000u);
 }
 
+// Closing the window on a floor whose suspend cannot be written (a folder holds the suspend
+// save's new name) ends the program with status 1 and says so; nothing is left that could be
+// taken for a suspended game.
+TEST_F(StartupSmokeTest, ASuspendOnClosingThatCannotBeWrittenEndsWithStatusOneAndSaysTheDiveIsLost) {
+    fs::remove(runDirectory_ / "c000.bin");
+    fs::remove(runDirectory_ / "c001.bin");
+    fs::create_directories(runDirectory_ / "c001.bin.new" / "inside");
+    const SmokeTest::ProgramRun run = SmokeTest::runProgram(
+        FENWARROW_PROGRAM, runDirectory_,
+        {"ORVEX_DEBUG_OUTPUT=1", "ORVEX_INPUT_KEYS=" + SmokeTest::pressKey(300, "Z") + SmokeTest::pressKey(900, "Z")},
+        std::chrono::seconds(90), {SIGTERM, std::chrono::milliseconds(20000)});
+    ASSERT_TRUE(run.exited && run.exitCode == 1) << run.describe();
+    EXPECT_NE(run.output.find("c001.bin: the suspend save cannot be written (c001.bin.new cannot be created: "),
+              std::string::npos)
+        << run.describe();
+    EXPECT_NE(run.output.find("c001.bin: the floor cannot be suspended; the program ends and the dive is lost\n"),
+              std::string::npos)
+        << run.describe();
+    EXPECT_FALSE(fs::exists(runDirectory_ / "c000.bin"));
+    EXPECT_FALSE(fs::exists(runDirectory_ / "c001.bin"));
+}
+
 // A whole round from the title and back: "new game" enters the first floor, the run is given
 // up through "中断", "断念する" and "はい", the result (and its replay prompt) leads back to the
 // title, and "quit" there ends the program by itself with status 0.
