@@ -127,8 +127,9 @@ public:
     // floor draws the numbers the suspended one would have drawn, the log's history and the
     // scripts a floor script gave its items); it is false, with a line on stderr, when a part
     // would not read back. loadFloor reads it into this floor, which must be fresh from
-    // initialize, and only once all of it has been read puts it into play: the game data's
-    // player takes his place on it, and what is not saved is rebuilt (cell and room links, the
+    // initialize; the game data's player takes his place among its actors as his record is
+    // read, so that clearing the floor takes him off its cells. Only once all of it has been
+    // read is the floor put into play: what is not saved is rebuilt (cell and room links, the
     // loading screen, HUD, the event and player layers, the chip textures, mini-map, movie).
     // A file that ends before the generator's state loads and leaves the generator as it is;
     // one that ends before the log's history loads with an empty history.
@@ -136,8 +137,9 @@ public:
     bool saveFloor(Orvex::Serialization::OxSerializer& serializer);
     bool loadFloor(Orvex::Serialization::OxSerializer& serializer);
     // Reads the floor part whole, as loadFloor does, into this floor, which is never played:
-    // nothing of the game data is taken or changed and nothing is set up. Whether a resume of
-    // it would read; getLoadError() says why not.
+    // nothing of the game data is taken or changed and nothing is set up, but the generator
+    // state is tried and the title image looked for. Whether a resume of it would read and set
+    // up; getLoadError() says why not.
     bool checkFloor(Orvex::Serialization::OxSerializer& serializer);
     // Whether the floor can be suspended as it stands: in its main state, the player's turn
     // waiting for keys with the player's layer in focus, no action queued and no event running.
@@ -153,6 +155,9 @@ public:
     // Whether the last loadFloor refused a sound file of another suspend (its id), rather than
     // a damaged one.
     bool isLoadRefusedAsStale() const { return loadStale_; }
+    // Whether the last loadFloor read the whole file and then could not set the floor up from
+    // the game's own data (its title image, loading screen or HUD): the file is not at fault.
+    bool hasLoadSetUpFailed() const { return loadSetUpFailed_; }
 
     // The worker tasks; public so that a test can run a set-up step by itself.
     void setupDungeon(const std::u16string& scriptPath);
@@ -433,6 +438,10 @@ private:
     bool ownsSceneLayers_ = false;
     std::string loadError_;
     bool loadStale_ = false;
+    bool loadSetUpFailed_ = false;
+    // A resumed floor read whole, whose resume is tied off once it is in play: until then its
+    // suspend save stays, so that a program stopped during the loading screen can resume it.
+    bool resumeToFinish_ = false;
     float defeatTimer_ = 0.0f;
     bool meltdownMovieMissing_ = false;
     // The fade that ends the loading screen calls back into this floor; a floor that goes

@@ -248,6 +248,7 @@ void CDungeon::clear() {
     enemyList_.clear();
     meltdownAction_.reset();
     verifySuspendData_ = true;
+    resumeToFinish_ = false;
 }
 
 void CDungeon::postTask(std::function<void()> task) {

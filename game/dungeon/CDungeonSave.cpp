@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/serialization/OxSerializer.h"
+#include "engine/system/OxStringConvert.h"
 #include "engine/system/OxSystemFacade.h"
 #include "game/actor/CActor.h"
 #include "game/actor/CPlayer.h"
@@ -134,12 +135,34 @@ bool CDungeon::loadFloor(Orvex::Serialization::OxSerializer& serializer) {
 
 bool CDungeon::checkFloor(Orvex::Serialization::OxSerializer& serializer) {
     SavedFloorTail tail;
-    return readFloor(serializer, false, tail);
+    if (!readFloor(serializer, false, tail)) {
+        return false;
+    }
+    // What putting the floor into play would refuse: a generator state the generator does not
+    // take (tried, then undone), a title image the archives do not hold.
+    if (!tail.randomState.empty()) {
+        const std::vector<uint32_t> current = random_.getState();
+        if (!random_.setState(tail.randomState)) {
+            loadError_ = "the random generator's state is not one the generator takes";
+            return false;
+        }
+        random_.setState(current);
+    }
+    Orvex::IO::StreamIO::IOrvexStreamReader& reader = services_.getGameContext().getArchiveReader();
+    const std::u16string titleImage = getFloorText(floorState_.titleImagePath);
+    if (!reader.open(titleImage)) {
+        loadSetUpFailed_ = true;
+        loadError_ = "the floor's title image " + Orvex::System::narrow(titleImage) + " is not in the archives";
+        return false;
+    }
+    reader.close();
+    return true;
 }
 
 bool CDungeon::readFloor(Orvex::Serialization::OxSerializer& serializer, bool adoptPlayer, SavedFloorTail& tail) {
     loadError_.clear();
     loadStale_ = false;
+    loadSetUpFailed_ = false;
     map_ = std::make_unique<CMap>();
     IGameContext& context = services_.getGameContext();
     CGameDataManager* gameData = context.getGameDataManager();
@@ -251,10 +274,13 @@ bool CDungeon::putReadFloorInPlay(SavedFloorTail& tail) {
         gameData->playBGM(getFloorText(floorState_.currentBgmPath), false);
     }
     if (!loadTitleImage(getFloorText(floorState_.titleImagePath))) {
-        loadError_ = "the floor's title image cannot be loaded";
+        loadSetUpFailed_ = true;
+        loadError_ = "the floor's title image " + Orvex::System::narrow(getFloorText(floorState_.titleImagePath)) +
+                     " cannot be loaded";
         return false;
     }
     if (!setupLoadingScreen() || !setupHUD()) {
+        loadSetUpFailed_ = true;
         loadError_ = "the loading screen or the HUD cannot be set up";
         return false;
     }
@@ -353,10 +379,12 @@ void CDungeon::beginResume() {
 }
 
 void CDungeon::endResume(bool resumed) {
-    services_.finishResume(*this, resumed);
-    if (!resumed) {
-        leaveUnsetFloor(u"c001.bin: the suspended game is not resumed and nothing is written");
+    if (resumed) {
+        resumeToFinish_ = true;
+        return;
     }
+    services_.finishResume(*this, false);
+    leaveUnsetFloor(u"c001.bin: the suspended game is not resumed and no save is written");
 }
 
 }  // namespace Fenwarrow::Dungeon

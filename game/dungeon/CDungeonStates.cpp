@@ -197,6 +197,11 @@ void CDungeon::updateLoading(float elapsed) {
 CDungeon::State CDungeon::mainState(const CDungeonEvent& event) {
     switch (event.id) {
         case Orvex::FSM::HSM_INIT:
+            if (resumeToFinish_) {
+                // The resumed floor is in play: its suspend save must never come back.
+                resumeToFinish_ = false;
+                services_.finishResume(*this, true);
+            }
             if (Orvex::InputSystem::OxVirtualKey* keys = services_.getVirtualKey()) {
                 keys->clearAllKeys();
             }

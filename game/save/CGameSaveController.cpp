@@ -196,6 +196,14 @@ bool CGameSaveController::checkSuspendedGame(Dungeon::CDungeon& scratchFloor) {
     // The whole floor, read as the resume will read it: a save offered for resuming resumes.
     data.setWriting(false);
     if (!scratchFloor.checkFloor(data)) {
+        if (scratchFloor.hasLoadSetUpFailed()) {
+            // Sound, but the game's own data lacks what its floor needs: kept for a game that has it.
+            suspendError_ = scratchFloor.getLoadError();
+            Orvex::System::errorOutput(
+                std::u16string(kSuspendSavePath) + u": the floor in the suspend save cannot be set up (" +
+                Orvex::System::widen(suspendError_) + u"); it is not offered and stays where it is");
+            return false;
+        }
         setAsideSuspendSave("the floor: " + scratchFloor.getLoadError());
         return false;
     }
@@ -224,8 +232,9 @@ bool CGameSaveController::readSuspendedGame(Orvex::Serialization::OxSerializer& 
 
 bool CGameSaveController::finishResume(const Dungeon::CDungeon& floor, bool resumed) {
     if (!resumed) {
-        if (floor.isLoadRefusedAsStale()) {
-            // A sound save of another suspend: whoever resumed past it may still want it.
+        if (floor.isLoadRefusedAsStale() || floor.hasLoadSetUpFailed()) {
+            // A sound save, of another suspend, or whose floor the game's own data cannot set up
+            // now: it stays for a game that can.
             suspendError_ = floor.getLoadError();
             Orvex::System::errorOutput(std::u16string(kSuspendSavePath) +
                                        u": the floor in the suspend save cannot be resumed (" +
@@ -259,16 +268,22 @@ void CGameSaveController::settleUnfinishedWrites() {
         if (!Orvex::IO::fileExists(pending)) {
             return;
         }
+        const std::u16string fault = pending + u": " + what + u" left unfinished by a program that was stopped ";
         Orvex::Serialization::OxSerializer data;
         CSaveDataController container;
-        if (container.readContainer(data, pending) && meant(data) && Orvex::IO::finishReplacement(pending)) {
-            Orvex::System::errorOutput(pending + u": " + what +
-                                       u" left unfinished by a program that was stopped is whole; it is put in place");
+        if (container.readContainer(data, pending) && meant(data)) {
+            if (Orvex::IO::finishReplacement(pending)) {
+                Orvex::System::errorOutput(fault + u"is whole; it is put in place");
+            } else {
+                Orvex::System::errorOutput(fault + u"is whole but cannot be renamed to " + path + u"; it stays");
+            }
             return;
         }
-        Orvex::IO::deleteFileIfExists(pending);
-        Orvex::System::errorOutput(pending + u": " + what +
-                                   u" left unfinished by a program that was stopped cannot be used; it is removed");
+        if (Orvex::IO::deleteFileIfExists(pending)) {
+            Orvex::System::errorOutput(fault + u"cannot be used; it is removed");
+        } else {
+            Orvex::System::errorOutput(fault + u"cannot be used and cannot be removed");
+        }
     };
     settle(kCommonSavePath, u"a common save", [](const Orvex::Serialization::OxSerializer&) { return true; });
     settle(kSuspendSavePath, u"a suspend save", [](Orvex::Serialization::OxSerializer& data) {

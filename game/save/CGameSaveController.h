@@ -61,11 +61,12 @@ public:
     //   common save into the game data. False, said on stderr, when either cannot be read (a
     //   damaged suspend save is set aside).
     // - the floor reads `floorPart` (CDungeon::loadFloor), which checks the suspend id;
-    // - finishResume (game thread): a floor that was read clears the suspend id and writes the
-    //   common save, and the suspend save is deleted, so that it never resumes twice (even when
-    //   the common save cannot be written: stderr says so, and the result is false). A floor
-    //   that could not be read writes nothing: the suspend save is set aside, or kept where it
-    //   is when it belongs to another suspend.
+    // - finishResume (game thread): a floor that was read and is in play clears the suspend id
+    //   and writes the common save, and the suspend save is deleted, so that it never resumes
+    //   twice (even when the common save cannot be written: stderr says so, and the result is
+    //   false). A floor that could not be read writes nothing: the suspend save is set aside,
+    //   or kept where it is when it belongs to another suspend or the game's own data cannot
+    //   set its floor up.
     bool readSuspendedGame(Orvex::Serialization::OxSerializer& floorPart);
     bool finishResume(const Dungeon::CDungeon& floor, bool resumed);
     // The three steps at once, on the calling thread.
@@ -74,7 +75,9 @@ public:
     // into the game data: it exists, carries the suspend id the common save records, and its
     // floor reads whole into `scratchFloor` (a floor never initialized, thrown away after).
     // One that cannot be resumed (damaged, or of another suspend) is set aside, as a damaged
-    // one is at resuming, so that it is neither offered again nor taken for a sound one.
+    // one is at resuming, so that it is neither offered again nor taken for a sound one; a
+    // sound one whose floor the game's own data cannot set up (its title image is not in the
+    // archives) is not offered and stays, with a line.
     bool checkSuspendedGame(Dungeon::CDungeon& scratchFloor);
     // Saves whose writing a stopped program left unfinished ("c000.bin.new", "c001.bin.new"):
     // a whole common save is what its writer meant to leave and is put in place; a whole

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <optional>
 #include <thread>
@@ -220,6 +221,9 @@ TEST_F(TextureManagerTest, ADeviceResetWhileAWorkerMakesAndDropsTextures) {
     while (!done) {
         ASSERT_EQ(kOxOk, renderer->reset(&parameters));
         ++resets;
+        // A reset holds the device for its whole walk; back to back they would starve the worker
+        // (a slow build takes minutes), where the game resets once for a key press.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     worker.join();
     EXPECT_FALSE(failed);

@@ -252,6 +252,55 @@ protected:
         return Fenwarrow::CGameSaveController(world_->context, services_.settings, 7);
     }
 
+    // The body of the suspend save on disk.
+    std::vector<uint8_t> suspendBody() {
+        SaveTest::OxSerializer data;
+        Fenwarrow::CSaveDataController container;
+        EXPECT_TRUE(container.readContainer(data, u"c001.bin"));
+        return data.getBuffer();
+    }
+
+    // A suspend save file of that body, written as the game writes one.
+    std::vector<uint8_t> suspendFileWith(const std::vector<uint8_t>& body) {
+        SaveTest::OxSerializer data;
+        data.writeBlock(body.data(), body.size());
+        Fenwarrow::CSaveDataController writer;
+        writer.prepareHeader();
+        EXPECT_TRUE(writer.writeContainer(data, u"c001.tmp.bin"));
+        std::vector<uint8_t> file = folder_.readFile("c001.tmp.bin");
+        std::filesystem::remove(folder_ / "c001.tmp.bin");
+        return file;
+    }
+
+    // Where the sections that close a suspend body of the floor in play start: the generator's
+    // state (a count, then the words), the log's history (a count, then each line and its
+    // terminator) and the floor items' scripts (a count, then seven names an item).
+    struct BodyTail {
+        std::size_t random = 0;
+        std::size_t log = 0;
+        std::size_t scripts = 0;
+    };
+    BodyTail tailOf(const std::vector<uint8_t>& body) const {
+        std::size_t scriptsSection = 4;
+        for (const auto& item : floor_->getItems()) {
+            for (const std::u16string* name :
+                 {&item->getActionScriptFileName(), &item->getAttachScriptFileName(), &item->getThrowScriptFileName(),
+                  &item->getPutScriptFileName(), &item->getPushScriptFileName(), &item->getPopScriptFileName(),
+                  &item->getChangeFloorScriptFileName()}) {
+                scriptsSection += 2 * (name->size() + 1);
+            }
+        }
+        std::size_t logSection = 4;
+        for (const std::u16string& line : floor_->getLogManager().getHistory()) {
+            logSection += 2 * (line.size() + 1);
+        }
+        BodyTail tail;
+        tail.scripts = body.size() - scriptsSection;
+        tail.log = tail.scripts - logSection;
+        tail.random = tail.log - (4 + 4 * world_->context.random.getState().size());
+        return tail;
+    }
+
     // The title's check of the suspend save, with a floor of its own to read it into.
     bool check() {
         CDungeon scratch(services_);

@@ -95,30 +95,11 @@ TEST_F(SuspendedFloor, ADamagedSuspendSaveIsSetAsideAndTheGameGoesOnWithoutIt) {
     ASSERT_TRUE(saves().saveSuspendedGame(*floor_));
     const std::vector<uint8_t> commonSave = folder_.readFile("c000.bin");
     const std::vector<uint8_t> good = folder_.readFile("c001.bin");
-    std::vector<uint8_t> body;
-    {
-        SaveTest::OxSerializer data;
-        CSaveDataController container;
-        ASSERT_TRUE(container.readContainer(data, u"c001.bin"));
-        body = data.getBuffer();
-    }
-    const std::size_t randomSection = 4 + 4 * world_->context.random.getState().size();
-    // The log's history closes the body: a count, then each line and its terminator.
-    std::size_t logSection = 4;
-    for (const std::u16string& line : floor_->getLogManager().getHistory()) {
-        logSection += 2 * (line.size() + 1);
-    }
-    // The floor items' scripts close it: a count, then seven names an item.
-    std::size_t scriptsSection = 4;
-    for (const auto& item : floor_->getItems()) {
-        for (const std::u16string* name :
-             {&item->getActionScriptFileName(), &item->getAttachScriptFileName(), &item->getThrowScriptFileName(),
-              &item->getPutScriptFileName(), &item->getPushScriptFileName(), &item->getPopScriptFileName(),
-              &item->getChangeFloorScriptFileName()}) {
-            scriptsSection += 2 * (name->size() + 1);
-        }
-    }
-    const std::size_t logStart = body.size() - scriptsSection - logSection;
+    const std::vector<uint8_t> body = suspendBody();
+    const BodyTail tail = tailOf(body);
+    const std::size_t randomSection = tail.log - tail.random;
+    const std::size_t logStart = tail.log;
+    const std::size_t scriptsSection = body.size() - tail.scripts;
     ASSERT_GT(logStart, randomSection + 100);
     const auto cut = [](std::vector<uint8_t> bytes, std::size_t keep) {
         bytes.resize(keep);
@@ -128,17 +109,7 @@ TEST_F(SuspendedFloor, ADamagedSuspendSaveIsSetAsideAndTheGameGoesOnWithoutIt) {
         bytes.at(at) ^= 0x41;
         return bytes;
     };
-    // A file of the given body, written as the game writes one.
-    const auto withBody = [&](const std::vector<uint8_t>& bytes) {
-        SaveTest::OxSerializer data;
-        data.writeBlock(bytes.data(), bytes.size());
-        CSaveDataController writer;
-        writer.prepareHeader();
-        EXPECT_TRUE(writer.writeContainer(data, u"c001.tmp.bin"));
-        std::vector<uint8_t> file = folder_.readFile("c001.tmp.bin");
-        std::filesystem::remove(folder_ / "c001.tmp.bin");
-        return file;
-    };
+    const auto withBody = [this](const std::vector<uint8_t>& bytes) { return suspendFileWith(bytes); };
     std::vector<uint8_t> oldVersion = good;
     oldVersion[4] = CSaveDataController::kOldVersion ^ CSaveDataController::kScrambleKey;
     std::vector<uint8_t> version2 = good;
@@ -420,23 +391,8 @@ TEST_F(SuspendedFloor, OnlyASuspendSaveThatCanBeResumedIsOffered) {
     std::vector<uint8_t> cut = second;
     cut.resize(cut.size() / 2);
     // Bodies that keep their suspend id and are damaged further on, in a sound container.
-    std::vector<uint8_t> body;
-    {
-        SaveTest::OxSerializer data;
-        CSaveDataController container;
-        ASSERT_TRUE(container.readContainer(data, u"c001.bin"));
-        body = data.getBuffer();
-    }
-    const auto withBody = [this](std::vector<uint8_t> bytes) {
-        SaveTest::OxSerializer data;
-        data.writeBlock(bytes.data(), bytes.size());
-        CSaveDataController writer;
-        writer.prepareHeader();
-        EXPECT_TRUE(writer.writeContainer(data, u"c001.tmp.bin"));
-        std::vector<uint8_t> file = folder_.readFile("c001.tmp.bin");
-        std::filesystem::remove(folder_ / "c001.tmp.bin");
-        return file;
-    };
+    const std::vector<uint8_t> body = suspendBody();
+    const auto withBody = [this](const std::vector<uint8_t>& bytes) { return suspendFileWith(bytes); };
     std::vector<uint8_t> halfBody(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(body.size() / 2));
     std::vector<uint8_t> paddedBody = body;
     paddedBody.insert(paddedBody.end(), 100, 0x5A);
@@ -449,6 +405,12 @@ TEST_F(SuspendedFloor, OnlyASuspendSaveThatCanBeResumedIsOffered) {
     typeAt += 2 * (floor_->getTurnController().getActor(0)->getActorDirectory().size() + 1);
     ASSERT_LT(typeAt + 4, otherActor.size());
     otherActor[typeAt] = 7;
+    // A generator state of ten words, which the generator does not take.
+    const BodyTail tail = tailOf(body);
+    std::vector<uint8_t> shortState(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(tail.random));
+    shortState.insert(shortState.end(), {10, 0, 0, 0});
+    shortState.insert(shortState.end(), 40, 0x11);
+    shortState.insert(shortState.end(), body.begin() + static_cast<std::ptrdiff_t>(tail.log), body.end());
 
     const struct {
         const char* what;
@@ -464,6 +426,8 @@ TEST_F(SuspendedFloor, OnlyASuspendSaveThatCanBeResumedIsOffered) {
         {"its floor followed by 100 bytes", withBody(paddedBody), secondId,
          "the floor: the floor items' scripts are followed by bytes that belong to nothing"},
         {"an actor of no type", withBody(otherActor), secondId, "the floor: actor 0 cannot be read"},
+        {"a generator state of ten words", withBody(shortState), secondId,
+         "the floor: the random generator's state is not one the generator takes"},
     };
     const std::vector<uint8_t> commonSave = folder_.readFile("c000.bin");
     const std::size_t layers = services_.layers.getLayerCount();
@@ -493,6 +457,35 @@ TEST_F(SuspendedFloor, OnlyASuspendSaveThatCanBeResumedIsOffered) {
             std::filesystem::remove(folder_ / "c001.bin.bad");
         }
     }
+
+    // A sound save whose title image the archives lack: not offered, nor resumed, and kept for a
+    // game that has it, with a line naming the image each time.
+    std::vector<uint8_t> elsewhere = body;
+    Fenwarrow::Dungeon::FloorState state;
+    std::memcpy(&state, elsewhere.data() + 4, sizeof(state));
+    Fenwarrow::setSettingText(state.titleImagePath, u"Dungeon/TEST/gone.bmp");
+    std::memcpy(elsewhere.data() + 4, &state, sizeof(state));
+    const std::vector<uint8_t> unset = withBody(elsewhere);
+    folder_.writeFile("c001.bin", unset);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(check());
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors,
+              "c001.bin: the floor in the suspend save cannot be set up (the floor's title image "
+              "Dungeon/TEST/gone.bmp is not in the archives); it is not offered and stays where it is\n");
+    services_.sceneChanges.clear();
+    testing::internal::CaptureStderr();
+    newFloor(true);
+    ASSERT_TRUE(runUntil([this] { return !services_.sceneChanges.empty(); }));
+    errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(services_.sceneChanges, std::vector<int32_t>{CDungeon::kSceneTitle});
+    EXPECT_NE(errors.find("c001.bin: the floor in the suspend save cannot be resumed (the floor's title image "
+                          "Dungeon/TEST/gone.bmp cannot be loaded); it stays where it is"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(folder_.readFile("c001.bin"), unset);
+    EXPECT_EQ(folder_.readFile("c000.bin"), commonSave);
+
     std::filesystem::remove(folder_ / "c001.bin");
     EXPECT_FALSE(check()) << "no suspend save, nothing offered";
 }
@@ -505,6 +498,9 @@ TEST_F(SuspendedFloor, ASuspendThatCannotBeWrittenNamesTheFileAndWhy) {
     newFloor(false);
     ASSERT_TRUE(runUntil([this] { return floor_->isInMain(); }));
     ASSERT_TRUE(holdInPlayersTurn());
+    // A mark of an earlier suspend that the failed one must give back as it was.
+    world_->gameData->setGlobalFlag(15, true);
+    world_->gameData->setGlobalInt(16, 4321);
     ASSERT_TRUE(saves().saveCommonData());
     const std::vector<uint8_t> commonSave = folder_.readFile("c000.bin");
     const struct {
@@ -525,8 +521,8 @@ TEST_F(SuspendedFloor, ASuspendThatCannotBeWrittenNamesTheFileAndWhy) {
         EXPECT_EQ(errors, c.said);
         EXPECT_FALSE(std::filesystem::exists(folder_ / "c001.bin"));
         EXPECT_EQ(folder_.readFile("c000.bin"), commonSave);
-        EXPECT_FALSE(world_->gameData->getGlobalFlag(15));
-        EXPECT_EQ(world_->gameData->getGlobalInt(16), 0);
+        EXPECT_TRUE(world_->gameData->getGlobalFlag(15));
+        EXPECT_EQ(world_->gameData->getGlobalInt(16), 4321);
         std::filesystem::remove_all(folder_ / c.blocked);
     }
 }
@@ -553,30 +549,35 @@ TEST_F(SuspendedFloor, SavesLeftUnfinishedArePutInPlaceWhenWholeAndRemovedOtherw
     const struct {
         const char* what;
         std::vector<uint8_t> common;
+        std::vector<uint8_t> suspend;        // empty: none
         std::vector<uint8_t> pendingCommon;  // empty: none
         std::vector<uint8_t> pendingSuspend;
         std::vector<uint8_t> commonAfter;
         std::vector<uint8_t> suspendAfter;  // empty: none
         std::string said;
     } cases[] = {
-        // Killed between the suspend save's rename and the common save's.
+        // Stopped between the suspend save's rename and the common save's: the later suspend
+        // save is in place, the common save naming it only pending.
         {"the common save's rename",
          namingCommon,
+         later,
          laterCommon,
          {},
          laterCommon,
-         {},
+         later,
          "c000.bin.new: a common save" + finished + "\n"},
         {"the common save cut short",
          namingCommon,
+         later,
          cut(laterCommon),
          {},
          namingCommon,
-         {},
+         later,
          "c000.bin.new: a common save" + removed + "\n"},
         // An older build wrote the common save first.
         {"the suspend save's rename",
          namingCommon,
+         {},
          {},
          named,
          namingCommon,
@@ -585,6 +586,7 @@ TEST_F(SuspendedFloor, SavesLeftUnfinishedArePutInPlaceWhenWholeAndRemovedOtherw
         {"a suspend save the common save does not name",
          namingCommon,
          {},
+         {},
          later,
          namingCommon,
          {},
@@ -592,16 +594,26 @@ TEST_F(SuspendedFloor, SavesLeftUnfinishedArePutInPlaceWhenWholeAndRemovedOtherw
         {"the suspend save cut short",
          namingCommon,
          {},
+         {},
          cut(named),
          namingCommon,
          {},
          "c001.bin.new: a suspend save" + removed + "\n"},
-        {"both, whole", namingCommon, laterCommon, later, laterCommon, later,
+        {"both, whole",
+         namingCommon,
+         {},
+         laterCommon,
+         later,
+         laterCommon,
+         later,
          "c000.bin.new: a common save" + finished + "\nc001.bin.new: a suspend save" + finished + "\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(folder_ / "c001.bin");
+        if (!c.suspend.empty()) {
+            folder_.writeFile("c001.bin", c.suspend);
+        }
         folder_.writeFile("c000.bin", c.common);
         if (!c.pendingCommon.empty()) {
             folder_.writeFile("c000.bin.new", c.pendingCommon);
@@ -616,11 +628,16 @@ TEST_F(SuspendedFloor, SavesLeftUnfinishedArePutInPlaceWhenWholeAndRemovedOtherw
         EXPECT_FALSE(std::filesystem::exists(folder_ / "c001.bin.new"));
         EXPECT_EQ(folder_.readFile("c000.bin"), c.commonAfter);
         EXPECT_EQ(std::filesystem::exists(folder_ / "c001.bin"), !c.suspendAfter.empty());
+        ASSERT_TRUE(saves().loadCommonData());
         if (!c.suspendAfter.empty()) {
             EXPECT_EQ(folder_.readFile("c001.bin"), c.suspendAfter);
-            // What was put in place resumes.
-            ASSERT_TRUE(saves().loadCommonData());
-            EXPECT_TRUE(check());
+            // Offered exactly when the common save names it.
+            const bool pair = (c.suspendAfter == named && c.commonAfter == namingCommon) ||
+                              (c.suspendAfter == later && c.commonAfter == laterCommon);
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(check(), pair);
+            testing::internal::GetCapturedStderr();
+            std::filesystem::remove(folder_ / "c001.bin.bad");
         }
     }
 }
