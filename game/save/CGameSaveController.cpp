@@ -174,6 +174,11 @@ bool CGameSaveController::checkSuspendedGame(Dungeon::CDungeon& scratchFloor) {
     if (gameData == nullptr || !Orvex::IO::fileExists(kSuspendSavePath)) {
         return false;
     }
+    if (!Orvex::IO::fileExists(kCommonSavePath)) {
+        // The game data may still name a suspend of the run before, but nothing on disk does.
+        setAsideSuspendSave("there is no common save to name it");
+        return false;
+    }
     Orvex::Serialization::OxSerializer data;
     if (!readSuspendContainer(data)) {
         return false;

@@ -72,8 +72,9 @@ public:
     // The three steps at once, on the calling thread.
     bool loadSuspendedGame(Dungeon::CDungeon& floor);
     // Whether the suspend save can be offered for resuming, with the common save already read
-    // into the game data: it exists, carries the suspend id the common save records, and its
-    // floor reads whole into `scratchFloor` (a floor never initialized, thrown away after).
+    // into the game data: it exists, a common save is there, it carries the suspend id the
+    // common save records, and its floor reads whole into `scratchFloor` (a floor never
+    // initialized, thrown away after).
     // One that cannot be resumed (damaged, or of another suspend) is set aside, as a damaged
     // one is at resuming, so that it is neither offered again nor taken for a sound one; a
     // sound one whose floor the game's own data cannot set up (its title image is not in the

@@ -75,8 +75,11 @@ bool CTitle::initialize() {
         context_.resetGameData();
         hasCommonSave_ = false;
     }
-    // A suspended game is offered only when it can be resumed.
-    hasSuspendedGame_ = hasCommonSave_ && context_.hasResumableGame();
+    // A suspended game is offered only when it can be resumed, which takes a common save that
+    // names it. The suspend save is looked at without one too: a suspend stopped before its
+    // common save was written, or a common save set aside, leaves one that nothing names, and
+    // the check sets it aside with a line instead of leaving it there unoffered and unsaid.
+    hasSuspendedGame_ = context_.hasResumableGame() && hasCommonSave_;
 
     script_ = std::make_shared<CScriptController>(context_.getGameContext());
     if (!script_->loadScript(kScriptPath, kScriptMemory) || !attachModules() || !script_->runMain()) {

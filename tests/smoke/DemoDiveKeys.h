@@ -68,6 +68,15 @@ private:
     std::string list_;
 };
 
+// On a floor from read `read` (300 at least): the menu's "中断" (its fourth entry), "中断して終わる"
+// (the first), and "はい".
+inline std::string suspendFromMenu(int read) {
+    DemoDiveKeys keys;
+    keys.wait(read - keys.read()).menu("S").menu("Down").menu("Down").menu("Down").menu("Z").menu("Z");
+    keys.wait(100).menu("Z");
+    return keys.list();
+}
+
 inline DemoDive demoDive() {
     DemoDive dive;
     DemoDiveKeys keys;

@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using SmokeTest::Image;
 using SmokeTest::Region;
+using SmokeTest::suspendFromMenu;
 
 // The title's first entry is "つづきから" when there is a floor to resume; the floor is up well
 // before this read, and nothing moves on it before the player does.
@@ -48,14 +49,6 @@ std::string keysBetween(const std::string& list, int from, int to, int at) {
         }
     }
     return moved;
-}
-
-// "中断" (the menu's fourth entry), "中断して終わる" (the first), and "はい".
-std::string suspendFromMenu(int read) {
-    SmokeTest::DemoDiveKeys keys;
-    keys.wait(read - keys.read()).menu("S").menu("Down").menu("Down").menu("Down").menu("Z").menu("Z");
-    keys.wait(100).menu("Z");
-    return keys.list();
 }
 
 // Every 20th frame from `from` to `to`.

@@ -376,9 +376,9 @@ TEST_F(SuspendedFloor, EveryFieldOfTheFloorComesBack) {
 
 namespace {
 
-// The title offers a suspend save only when it can be resumed; one that cannot (damaged, or
-// tied to another suspend or to none) is set aside with a line naming the file and the reason,
-// and a sound one stays where it is.
+// The title offers a suspend save only when it can be resumed; one that cannot (damaged, tied
+// to another suspend or to none, or with no common save beside it) is set aside with a line
+// naming the file and the reason, and a sound one stays where it is.
 TEST_F(SuspendedFloor, OnlyASuspendSaveThatCanBeResumedIsOffered) {
     newFloor(false);
     ASSERT_TRUE(runUntil([this] { return floor_->isInMain(); }));
@@ -417,8 +417,12 @@ TEST_F(SuspendedFloor, OnlyASuspendSaveThatCanBeResumedIsOffered) {
         std::vector<uint8_t> file;
         int32_t suspendId;   // the game data's
         const char* reason;  // empty: offered
+        bool commonSave = true;
     } cases[] = {
         {"sound", second, secondId, ""},
+        // A first suspend stopped before its common save was written: the game data of the run
+        // may name it, no file does.
+        {"with no common save", second, secondId, "there is no common save to name it", false},
         {"of an earlier suspend", first, secondId, "it belongs to another suspended game (suspend id "},
         {"resumed already", second, 0, "the common save records no suspended game (it was resumed or ended)"},
         {"damaged", cut, secondId, "the body ends before its compressed data does"},
@@ -434,6 +438,7 @@ TEST_F(SuspendedFloor, OnlyASuspendSaveThatCanBeResumedIsOffered) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         folder_.writeFile("c001.bin", c.file);
+        if (!c.commonSave) std::filesystem::remove(folder_ / "c000.bin");
         world_->gameData->setGlobalInt(16, c.suspendId);
         testing::internal::CaptureStderr();
         const bool offered = check();
@@ -441,6 +446,8 @@ TEST_F(SuspendedFloor, OnlyASuspendSaveThatCanBeResumedIsOffered) {
         EXPECT_EQ(offered, *c.reason == '\0');
         // Checked, not applied: the game data, its save and the floor in play are as they were.
         EXPECT_EQ(world_->gameData->getGlobalInt(16), c.suspendId);
+        EXPECT_EQ(std::filesystem::exists(folder_ / "c000.bin"), c.commonSave);
+        if (!c.commonSave) folder_.writeFile("c000.bin", commonSave);
         EXPECT_EQ(folder_.readFile("c000.bin"), commonSave);
         EXPECT_EQ(services_.layers.getLayerCount(), layers);
         EXPECT_EQ(floor_->getPlayer(), world_->gameData->getPlayer());

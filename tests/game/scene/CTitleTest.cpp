@@ -344,8 +344,10 @@ TEST_F(TitleTest, AnUnreadableCommonSaveStartsTheTitleAsWithoutOne) {
     }
 }
 
-// A suspended game is offered only with a common save and when it can be resumed; resuming
-// enters the dungeon scene on it, unrecorded, and without one the code does nothing.
+// A suspended game is offered only with a common save and when it can be resumed; it is
+// checked without a common save too, so that a suspend save nothing names is set aside (by the
+// saves) rather than left unsaid. Resuming enters the dungeon scene on it, unrecorded, and
+// without one the code does nothing.
 TEST_F(TitleTest, ASuspendedGameIsResumedOnlyWhenItCanBe) {
     struct Case {
         bool commonSave;
@@ -353,7 +355,7 @@ TEST_F(TitleTest, ASuspendedGameIsResumedOnlyWhenItCanBe) {
         int checks;
         bool resumes;
     };
-    for (const Case& c : {Case{false, true, 0, false}, Case{true, false, 1, false}, Case{true, true, 1, true}}) {
+    for (const Case& c : {Case{false, true, 1, false}, Case{true, false, 1, false}, Case{true, true, 1, true}}) {
         SCOPED_TRACE(std::to_string(c.commonSave) + std::to_string(c.resumable));
         std::filesystem::remove(folder_ / "c000.bin");
         if (c.commonSave) {

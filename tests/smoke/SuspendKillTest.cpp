@@ -1,0 +1,422 @@
+// The real program, headless, killed (SIGKILL) in the middle of suspending a floor, from the menu
+// or on a SIGTERM, and started again: whatever moment the kill hit, the next start either
+// resumes the dive, or says on stderr which save it set aside or removed and why, or finds
+// nothing the kill left behind; it never offers a dive that does not resume, nor keeps a common
+// save that names a suspend whose floor is not there.
+//
+// The kills come in chains from a fresh run folder (the first start of a chain plays a new game,
+// with no common save yet): each start judges the kill before it, then plays the floor it
+// resumed or a new game's and is killed in turn. ORVEX_SUSPEND_KILLS sets how many kills (6);
+// ORVEX_SUSPEND_KILL_SEED the seed of their moments (else one from the clock, printed).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/serialization/OxSerializer.h"
+#include "engine/system/OxStringConvert.h"
+#include "game/save/CGameSaveController.h"
+#include "game/save/CGameSerializer.h"
+#include "game/save/CSaveDataController.h"
+#include "tests/smoke/ArchiveImage.h"
+#include "tests/smoke/DemoDiveKeys.h"
+#include "tests/smoke/ProgramRun.h"
+#include "tests/smoke/WatchedProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Fenwarrow::CGameSaveController;
+using SmokeTest::WatchedProgram;
+
+// The program's clock runs eight times faster than real time, so that the logo, the title and
+// the floor's start take less of the test's time. The logo and the title's fade-in are over
+// within 1,300 keyboard reads then (the logo is a movie of its own length, the reads come 480 a
+// second at most), and a slower run needs fewer reads for them.
+const std::string kClockRate = "ORVEX_CLOCK_RATE=8";
+// The title's choice. Its cursor rests on "つづきから" when a floor is offered, else on
+// "はじめから", or on "ロード" below it when there is a common save. Chosen once more 200 reads
+// later, in case a loaded machine played the logo slower: when the first choice was taken, the
+// keys fall on the fading title or on the floor, where the player steps or strikes the air.
+constexpr int kTitleChoice = 1700;
+// The floor is up some 150 reads after its start; a suspend begins here.
+constexpr int kOnTheFloor = 2600;
+// Waits for the program's stages: generous, since a loaded machine or ThreadSanitizer slows it.
+constexpr auto kLimit = std::chrono::milliseconds(300s);
+// A suspend from the menu begins some 400 reads after kOnTheFloor; by this report of the reads
+// counted (the debug output writes one every 1,000) it never will.
+constexpr const char* kKeysLongOver = "Keyboard reads: 6000";
+
+// A suspend here takes 3 to 20 ms from "Suspending the floor to c001.bin." to "Suspended ...",
+// 5 ms mostly: the floor serialized (2 to 4 ms), then c001.bin and c000.bin each written beside
+// their names, pushed to the disk and renamed (1 to 7 ms each). The kills fall evenly over 0 to
+// this after the line.
+constexpr int64_t kKillSpreadUs = 12000;
+// One kill on a SIGTERM in four is timed from the signal, 0 to this, so that some fall before
+// the line (it comes 0 to 3 ms after the signal).
+constexpr int64_t kEarlySpreadUs = 2000;
+// Kills judged from one fresh run folder.
+constexpr int kChainKills = 3;
+
+constexpr const char* kSuspending = "Suspending the floor to c001.bin.";
+constexpr const char* kSuspended = "Suspended the floor to c001.bin.";
+constexpr const char* kResumed = "Resumed the floor from c001.bin.";
+constexpr const char* kTitleUp = "Title faded in.";
+
+// The first entry (a floor offered, or nothing saved), or, with `up`, the one above the cursor.
+std::string titleChoice(bool up = false) {
+    std::string keys;
+    for (const int read : {kTitleChoice, kTitleChoice + 200}) {
+        keys +=
+            up ? SmokeTest::pressKey(read, "Up") + SmokeTest::pressKey(read + 40, "Z") : SmokeTest::pressKey(read, "Z");
+    }
+    return keys;
+}
+
+uint64_t environmentNumber(const char* name, uint64_t fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? std::strtoull(value, nullptr, 10) : fallback;
+}
+
+// The saves of a run folder, read as the game reads them.
+struct Saves {
+    bool suspendSave = false;           // c001.bin
+    bool pendingSuspend = false;        // c001.bin.new
+    bool pendingCommon = false;         // c000.bin.new
+    bool commonSave = false;            // c000.bin
+    std::string commonFault;            // why c000.bin does not read
+    bool suspendedFlag = false;         // c000.bin's flag 15
+    int32_t namedId = 0;                // c000.bin's integer 16
+    bool named = false;                 // flag 15 set and integer 16 not 0
+    std::optional<uint32_t> suspendId;  // at the head of c001.bin's body, when it reads
+
+    bool traces() const { return suspendSave || pendingSuspend || pendingCommon || named; }
+    std::string describe() const {
+        std::string text = std::string("c001.bin ") + (suspendSave ? "there" : "absent");
+        if (suspendId) text += " (suspend id " + std::to_string(*suspendId) + ")";
+        text += std::string(", c001.bin.new ") + (pendingSuspend ? "there" : "absent") + ", c000.bin.new " +
+                (pendingCommon ? "there" : "absent") + ", c000.bin ";
+        if (!commonSave) return text + "absent";
+        if (!commonFault.empty()) return text + "unreadable (" + commonFault + ")";
+        return text + (named ? "naming suspend " + std::to_string(namedId)
+                             : "naming no suspend (flag 15 " + std::string(suspendedFlag ? "set" : "clear") +
+                                   ", integer 16 " + std::to_string(namedId) + ")");
+    }
+};
+
+bool readSave(const fs::path& path, Orvex::Serialization::OxSerializer& body, std::string& fault) {
+    Fenwarrow::CSaveDataController container;
+    if (container.readContainer(body, Orvex::System::widen(path.string()))) return true;
+    fault = container.getLastError();
+    return false;
+}
+
+Saves readSaves(const fs::path& folder) {
+    Saves saves;
+    saves.suspendSave = fs::exists(folder / "c001.bin");
+    saves.pendingSuspend = fs::exists(folder / "c001.bin.new");
+    saves.pendingCommon = fs::exists(folder / "c000.bin.new");
+    saves.commonSave = fs::exists(folder / "c000.bin");
+    Orvex::Serialization::OxSerializer common;
+    if (saves.commonSave && readSave(folder / "c000.bin", common, saves.commonFault)) {
+        if (Fenwarrow::CGameSerializer::peekGlobals(common.getBuffer(), CGameSaveController::kSuspendedFlag,
+                                                    saves.suspendedFlag, CGameSaveController::kSuspendIdInt,
+                                                    saves.namedId)) {
+            saves.named = saves.suspendedFlag && saves.namedId != 0;
+        } else {
+            saves.commonFault = "the body is too short for its globals";
+        }
+    }
+    std::string fault;
+    Orvex::Serialization::OxSerializer body;
+    uint32_t id = 0;
+    if (saves.suspendSave && readSave(folder / "c001.bin", body, fault) && body.read32(id)) saves.suspendId = id;
+    return saves;
+}
+
+// The lines of a start, up to the title, that say a save was set aside or removed and why.
+std::string refusals(const std::string& output) {
+    std::string lines;
+    std::istringstream text(output.substr(0, output.find(kTitleUp)));
+    for (std::string line; std::getline(text, line);) {
+        for (const char* name : {"c001.bin: ", "c001.bin.new: ", "c000.bin.new: "}) {
+            if (line.rfind(name, 0) == 0 && line.find("cannot") != std::string::npos) lines += line + "\n";
+        }
+    }
+    return lines;
+}
+
+std::string faultIn(const std::string& output) {
+    for (const char* fault : {"Lua error", "runtime error:", "ThreadSanitizer", "terminate called", "cannot be resumed",
+                              "cannot be suspended"}) {
+        if (output.find(fault) != std::string::npos) return fault;
+    }
+    return {};
+}
+
+enum class Way { kMenu, kSignal };
+
+// A kill, as it was made.
+struct Kill {
+    int number = 0;
+    Way way = Way::kMenu;
+    bool fromSignal = false;  // timed from the SIGTERM, not from the line
+    int64_t delayUs = 0;
+    bool afterWrites = false;  // "Suspended ..." had come before it
+
+    std::string describe() const {
+        char delay[32];
+        std::snprintf(delay, sizeof delay, "%.3f ms", static_cast<double>(delayUs) / 1000.0);
+        return "kill " + std::to_string(number) + " (" + (way == Way::kMenu ? "menu" : "SIGTERM") + ", " + delay +
+               (fromSignal ? " after the signal" : " after the line") + (afterWrites ? ", after the writes" : "") + ")";
+    }
+};
+
+class SuspendKill : public SmokeTest::RunFolderTest {
+protected:
+    void SetUp() override {
+        SmokeTest::RunFolderTest::SetUp();
+        ASSERT_EQ(SmokeTest::addToPatchArchive(runDirectory_, SmokeTest::demoFloorChunks(SEEDED_CHUNK_DIR, {"Setup"})),
+                  "");
+        clearSaves();
+    }
+
+    // No saves, replays or recordings: the title starts on "はじめから".
+    void clearSaves() {
+        for (const auto& entry : fs::directory_iterator(runDirectory_)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("c000.bin", 0) == 0 || name.rfind("c001.bin", 0) == 0) fs::remove(entry.path());
+        }
+        fs::remove_all(runDirectory_ / "Replay");
+        fs::remove_all(runDirectory_ / "Temp");
+    }
+
+    // Starts the program with the keys; with `frame`, that frame is captured into frames<number>.
+    std::unique_ptr<WatchedProgram> start(const std::string& keys, int frame = 0) {
+        ++starts_;
+        std::vector<std::string> environment = {"ORVEX_DEBUG_OUTPUT=1", kClockRate, "ORVEX_INPUT_KEYS=" + keys};
+        if (frame > 0) {
+            fs::create_directories(frames());
+            environment.push_back("ORVEX_CAPTURE_FRAMES=" + std::to_string(frame));
+            environment.push_back("ORVEX_CAPTURE_DIR=" + frames().string());
+        }
+        return std::make_unique<WatchedProgram>(FENWARROW_PROGRAM, runDirectory_, environment,
+                                                runDirectory_ / ("start" + std::to_string(starts_) + ".log"));
+    }
+
+    fs::path frames() const { return runDirectory_ / ("frames" + std::to_string(starts_)); }
+    fs::path frame(int number) const { return frames() / ("frame" + std::to_string(number) + ".png"); }
+
+    std::string judge(WatchedProgram& program, const Saves& before, const Saves& atTitle, std::string& verdict);
+    void killSuspend(WatchedProgram& program, Kill& kill);
+
+    int starts_ = 0;
+    int resumed_ = 0;
+    int refused_ = 0;
+    int noTrace_ = 0;
+    int lost_ = 0;
+};
+
+// Waits for a suspend to begin, from keys or a signal.
+bool suspendBegins(WatchedProgram& program) { return program.waitForAny({kSuspending, kKeysLongOver}, kLimit) == 0; }
+
+// Ends a program killed or left behind, and says what is wrong with how it ran.
+std::string endAndJudge(WatchedProgram& program) {
+    program.kill();
+    const SmokeTest::ProgramRun run = program.finish(kLimit);
+    const std::string fault = faultIn(run.output);
+    return fault.empty() ? std::string() : "\"" + fault + "\" in " + program.log().string() + "\n" + run.output;
+}
+
+// Judges the kill before a start from the saves before it and once its title was up; empty when
+// the dive was kept or left no trace (the outcome in `verdict`), else what went wrong.
+std::string SuspendKill::judge(WatchedProgram& program, const Saves& before, const Saves& atTitle,
+                               std::string& verdict) {
+    if (atTitle.named && !atTitle.suspendSave) {
+        return "c000.bin names suspend " + std::to_string(atTitle.namedId) +
+               " but no c001.bin is there: the dive is lost";
+    }
+    if (atTitle.suspendSave) {
+        // Offered, it is resumed by the Z; a new game would delete it instead.
+        const fs::path suspendSave = runDirectory_ / "c001.bin";
+        program.waitUntil(
+            [&](const std::string& output) {
+                return output.find(kResumed) != std::string::npos || !fs::exists(suspendSave);
+            },
+            kLimit);
+        if (!program.waitFor(kResumed, 10s)) return "c001.bin was there when the title came up, but it was not resumed";
+        if (const Saves after = readSaves(runDirectory_); after.suspendSave || after.named) {
+            return "after the resume: " + after.describe();
+        }
+        verdict = "resumed";
+        ++resumed_;
+        return {};
+    }
+    if (const std::string lines = refusals(program.output()); !lines.empty()) {
+        verdict = "refused with a line: " + lines.substr(0, lines.size() - 1);
+        ++refused_;
+        return {};
+    }
+    if (!before.traces()) {
+        verdict = "no trace";
+        ++noTrace_;
+        return {};
+    }
+    return "the dive is gone and the start said nothing about it";
+}
+
+// Suspends the floor in play, from the menu (its keys given at the start) or by a SIGTERM once
+// frame kOnTheFloor was taken, and kills the program at the kill's moment.
+void SuspendKill::killSuspend(WatchedProgram& program, Kill& kill) {
+    bool killed = false;
+    if (kill.way == Way::kSignal) {
+        ASSERT_TRUE(program.waitForFile(frame(kOnTheFloor), kLimit))
+            << "start " << starts_ << ": frame " << kOnTheFloor << " never came\n"
+            << program.finish(kLimit).describe();
+        program.signal(SIGTERM);
+        if (kill.fromSignal) {
+            std::this_thread::sleep_for(std::chrono::microseconds(kill.delayUs));
+            program.kill();
+            killed = true;
+        }
+    }
+    if (!killed) {
+        ASSERT_TRUE(suspendBegins(program)) << "start " << starts_ << ": no suspend began\n"
+                                            << program.finish(kLimit).describe();
+        std::this_thread::sleep_for(std::chrono::microseconds(kill.delayUs));
+        program.kill();
+    }
+    kill.afterWrites = program.output().find(kSuspended) != std::string::npos;
+    EXPECT_EQ(endAndJudge(program), "");
+}
+
+}  // namespace
+
+TEST_F(SuspendKill, KilledSuspendsLoseNoDiveSilently) {
+    const int kills = static_cast<int>(environmentNumber("ORVEX_SUSPEND_KILLS", 6));
+    const uint64_t seed = environmentNumber(
+        "ORVEX_SUSPEND_KILL_SEED", static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    std::printf("%d kills, seed %llu (ORVEX_SUSPEND_KILL_SEED=%llu replays their moments)\n", kills,
+                static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed));
+    std::mt19937_64 random(seed);
+    std::vector<Kill> planned(static_cast<size_t>(kills));
+    for (int number = 0; number < kills; ++number) {
+        Kill& kill = planned[static_cast<size_t>(number)];
+        kill.number = number + 1;
+        kill.way = number % 2 == 0 ? Way::kMenu : Way::kSignal;
+        kill.fromSignal = kill.way == Way::kSignal && random() % 4 == 0;
+        kill.delayUs = static_cast<int64_t>(
+            random() % static_cast<uint64_t>((kill.fromSignal ? kEarlySpreadUs : kKillSpreadUs) + 1));
+    }
+    const auto started = std::chrono::steady_clock::now();
+
+    for (int chainStart = 0; chainStart < kills; chainStart += kChainKills) {
+        clearSaves();
+        const int chainEnd = std::min(kills, chainStart + kChainKills);
+        std::optional<Kill> judged;
+        for (int number = chainStart; number <= chainEnd;) {
+            // A start that may be offered a floor resumes it; any other plays a new game. A start
+            // offered none where one may have been is ended once it judged, and another plays.
+            const Saves before = readSaves(runDirectory_);
+            const bool mayResume = before.suspendSave || before.pendingSuspend;
+            const bool killsHere = number < chainEnd;
+            Kill* kill = killsHere ? &planned[static_cast<size_t>(number)] : nullptr;
+            std::string keys = titleChoice(!mayResume && before.commonSave);
+            if (kill != nullptr && kill->way == Way::kMenu) keys += SmokeTest::suspendFromMenu(kOnTheFloor);
+            const std::unique_ptr<WatchedProgram> program =
+                start(keys, kill != nullptr && kill->way == Way::kSignal ? kOnTheFloor : 0);
+            ASSERT_TRUE(program->waitFor(kTitleUp, kLimit)) << "start " << starts_ << ": the title did not come up\n"
+                                                            << program->finish(kLimit).describe();
+            const Saves atTitle = readSaves(runDirectory_);
+
+            if (judged) {
+                std::string verdict;
+                if (const std::string fault = judge(*program, before, atTitle, verdict); !fault.empty()) {
+                    ++lost_;
+                    ADD_FAILURE() << judged->describe() << ": " << fault << "\nbefore the start: " << before.describe()
+                                  << "\nwhen the title was up: " << atTitle.describe() << "\noutput of start "
+                                  << starts_ << " (" << program->log().string() << "):\n"
+                                  << program->output();
+                    EXPECT_EQ(endAndJudge(*program), "");
+                    break;  // a fresh chain
+                }
+                std::printf("%s: %s\n", judged->describe().c_str(), verdict.c_str());
+                std::fflush(stdout);
+                judged.reset();
+            }
+            if (kill == nullptr || (mayResume && !atTitle.suspendSave)) {
+                EXPECT_EQ(endAndJudge(*program), "");
+                if (kill == nullptr) break;
+                continue;
+            }
+            killSuspend(*program, *kill);
+            if (HasFatalFailure()) return;
+            judged = *kill;
+            ++number;
+        }
+    }
+
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+    std::printf("%d of %d kills judged in %lld s: %d resumed, %d refused with a line, %d left no trace, %d lost\n",
+                resumed_ + refused_ + noTrace_ + lost_, kills, static_cast<long long>(seconds.count()), resumed_,
+                refused_, noTrace_, lost_);
+    EXPECT_GT(resumed_ + refused_ + lost_, 0) << "every kill landed outside the suspend's writes: nothing was tested";
+}
+
+// Suspended from the menu and resumed; a few steps on, ended by a signal, which suspends the
+// floor again; resumed again. Cheap enough for a ThreadSanitizer build: every wait is for a line
+// of the program's output or a frame it captured, none for a count of frames.
+TEST_F(SuspendKill, ADiveSuspendedFromTheMenuAndBySignalResumesAndPlaysOn) {
+    const auto expectCleanEnd = [](WatchedProgram& program, const char* what) {
+        const SmokeTest::ProgramRun run = program.finish(kLimit);
+        EXPECT_TRUE(run.exited && run.exitCode == 0) << what << ": " << run.describe();
+        EXPECT_EQ(faultIn(run.output), "") << what << ": " << run.describe();
+    };
+    // c001.bin there, named by c000.bin.
+    const auto expectSuspended = [this](const char* what) {
+        const Saves saves = readSaves(runDirectory_);
+        EXPECT_TRUE(saves.suspendId && saves.named && static_cast<uint32_t>(saves.namedId) == *saves.suspendId)
+            << what << ": " << saves.describe();
+    };
+
+    const std::unique_ptr<WatchedProgram> menu = start(titleChoice() + SmokeTest::suspendFromMenu(kOnTheFloor));
+    ASSERT_TRUE(suspendBegins(*menu) && menu->waitFor(kSuspended, kLimit)) << menu->finish(kLimit).describe();
+    ASSERT_TRUE(menu->waitFor(kTitleUp, kLimit, 2)) << "the title did not come back\n"
+                                                    << menu->finish(kLimit).describe();
+    menu->signal(SIGTERM);
+    expectCleanEnd(*menu, "suspended from the menu");
+    expectSuspended("suspended from the menu");
+
+    // Resumed; left, right, right, left, a turn each, then the program is ended as a closed window
+    // ends it.
+    SmokeTest::DemoDiveKeys steps;
+    steps.wait(kOnTheFloor - steps.read()).step("Left").step("Right").step("Right").step("Left");
+    const int stepped = steps.read() + 100;
+    const std::unique_ptr<WatchedProgram> played = start(titleChoice() + steps.list(), stepped);
+    ASSERT_TRUE(played->waitFor(kResumed, kLimit)) << played->finish(kLimit).describe();
+    const Saves resumed = readSaves(runDirectory_);
+    EXPECT_FALSE(resumed.suspendSave || resumed.named) << "a resumed floor's saves: " << resumed.describe();
+    ASSERT_TRUE(played->waitForFile(frame(stepped), kLimit)) << played->finish(kLimit).describe();
+    played->signal(SIGTERM);
+    ASSERT_TRUE(played->waitFor(kSuspended, kLimit)) << played->finish(kLimit).describe();
+    expectCleanEnd(*played, "resumed, played on and ended by a signal");
+    expectSuspended("ended by a signal");
+
+    const std::unique_ptr<WatchedProgram> again = start(titleChoice());
+    ASSERT_TRUE(again->waitFor(kResumed, kLimit)) << again->finish(kLimit).describe();
+    again->signal(SIGTERM);
+    expectCleanEnd(*again, "resumed again");
+}
