@@ -102,6 +102,7 @@ struct Saves {
     int32_t namedId = 0;                // c000.bin's integer 16
     bool named = false;                 // flag 15 set and integer 16 not 0
     std::optional<uint32_t> suspendId;  // at the head of c001.bin's body, when it reads
+    int32_t savedScene = -1;            // c000.bin's integer 17: the scene it was written in
 
     bool traces() const { return suspendSave || pendingSuspend || pendingCommon || named; }
     std::string describe() const {
@@ -136,6 +137,9 @@ Saves readSaves(const fs::path& folder) {
                                                     saves.suspendedFlag, CGameSaveController::kSuspendIdInt,
                                                     saves.namedId)) {
             saves.named = saves.suspendedFlag && saves.namedId != 0;
+            bool unused = false;
+            Fenwarrow::CGameSerializer::peekGlobals(common.getBuffer(), 0, unused,
+                                                    Fenwarrow::CGameSerializer::kSavedSceneInt, saves.savedScene);
         } else {
             saves.commonFault = "the body is too short for its globals";
         }
@@ -409,6 +413,7 @@ TEST_F(SuspendKill, ADiveSuspendedFromTheMenuAndBySignalResumesAndPlaysOn) {
     ASSERT_TRUE(played->waitFor(kResumed, kLimit)) << played->finish(kLimit).describe();
     const Saves resumed = readSaves(runDirectory_);
     EXPECT_FALSE(resumed.suspendSave || resumed.named) << "a resumed floor's saves: " << resumed.describe();
+    EXPECT_EQ(resumed.savedScene, 7) << "the common save of a resume records the dungeon scene";
     ASSERT_TRUE(played->waitForFile(frame(stepped), kLimit)) << played->finish(kLimit).describe();
     played->signal(SIGTERM);
     ASSERT_TRUE(played->waitFor(kSuspended, kLimit)) << played->finish(kLimit).describe();

@@ -116,7 +116,7 @@ protected:
     void expectNoFault(const SmokeTest::ProgramRun& run) const {
         ASSERT_TRUE(run.exited && run.exitCode == 0) << run.describe();
         for (const char* fault : {"could not be started", "Failed initialize dungeon", "Lua error", "cannot be resumed",
-                                  "terminate called", "runtime error:"}) {
+                                  "is not resumed", "cannot be read", "terminate called", "runtime error:"}) {
             EXPECT_EQ(run.output.find(fault), std::string::npos) << fault << "\n" << run.describe();
         }
     }
