@@ -103,18 +103,22 @@ int gameStep(lua_State* L) {
     return 0;
 }
 
+// The floor functions above, added to the "Game" table of the state.
+void addFloorFunctions(lua_State* L) {
+    lua_getglobal(L, "Game");
+    for (const auto& [name, function] : {std::pair{"endTurn", &gameEndTurn}, std::pair{"holding", &gameHolding},
+                                         std::pair{"wander", &gameWander}, std::pair{"step", &gameStep}}) {
+        lua_pushcfunction(L, function);
+        lua_setfield(L, -2, name);
+    }
+    lua_pop(L, 1);
+}
+
 class FloorGameModule : public SaveTest::GameModule {
 public:
     bool registerFunctions(Fenwarrow::CScriptController& controller) override {
         SaveTest::GameModule::registerFunctions(controller);
-        lua_State* L = controller.getLuaState();
-        lua_getglobal(L, "Game");
-        for (const auto& [name, function] : {std::pair{"endTurn", &gameEndTurn}, std::pair{"holding", &gameHolding},
-                                             std::pair{"wander", &gameWander}, std::pair{"step", &gameStep}}) {
-            lua_pushcfunction(L, function);
-            lua_setfield(L, -2, name);
-        }
-        lua_pop(L, 1);
+        addFloorFunctions(controller.getLuaState());
         return true;
     }
 };

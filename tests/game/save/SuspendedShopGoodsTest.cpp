@@ -27,14 +27,7 @@ public:
         if (!CGameCommand::registerFunctions(controller)) {
             return false;
         }
-        lua_State* L = controller.getLuaState();
-        lua_getglobal(L, "Game");
-        for (const auto& [name, function] : {std::pair{"endTurn", &gameEndTurn}, std::pair{"holding", &gameHolding},
-                                             std::pair{"wander", &gameWander}, std::pair{"step", &gameStep}}) {
-            lua_pushcfunction(L, function);
-            lua_setfield(L, -2, name);
-        }
-        lua_pop(L, 1);
+        addFloorFunctions(controller.getLuaState());
         return true;
     }
 };
