@@ -83,7 +83,8 @@ public:
     // Saves whose writing a stopped program left unfinished ("c000.bin.new", "c001.bin.new"):
     // a whole common save is what its writer meant to leave and is put in place; a whole
     // suspend save only when the common save names its suspend id (the order of the writes of
-    // an older build). Anything else is removed. Each is said on stderr.
+    // an older build); one that cannot be renamed stays. Anything else is removed. Each is
+    // said on stderr.
     static void settleUnfinishedWrites();
     // Which check refused the suspend save in the last loadSuspendedGame, and the name a
     // damaged one was given; empty when none.
