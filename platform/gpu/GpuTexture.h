@@ -1,6 +1,6 @@
 #pragma once
-// A texture of one level. Default-pool textures are counted by their device, which refuses a
-// reset while any of them is alive.
+// A texture of one level. Default-pool textures are counted by their device; those still alive
+// at a reset survive it (GpuDevice::reset says why).
 #include <atomic>
 #include <memory>
 
