@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/font/OxBitmapFont.h"
+#include "engine/io/OxPathUtility.h"
 #include "engine/system/OxStringConvert.h"
 #include "engine/system/OxSystemFacade.h"
 
@@ -32,6 +33,27 @@ uint32_t u32At(const std::vector<uint8_t>& b, std::size_t at) {
            (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
 
+// How messages name a file of the archives: with the separators the system uses.
+std::string spelled(const std::u16string& path) { return System::narrow(IO::toSystemSpelling(path)); }
+
+// The texture of one page, or null with why not.
+Graphics::OxRefPtr<Graphics::IOrvexTexture> makePage(OxBitmapFontLoader::Reader& reader,
+                                                     Graphics::IOrvexTextureManager& manager,
+                                                     const std::u16string& path, std::string& why) {
+    Graphics::OxRefPtr<Graphics::IOrvexTexture> texture;
+    if (!reader.open(path)) {
+        why = "cannot be opened";
+        return texture;
+    }
+    const int32_t code = manager.createTexture(texture.put(), &reader);
+    reader.close();
+    if (code < 0 || texture == nullptr) {
+        texture.reset();
+        why = "is not a texture";
+    }
+    return texture;
+}
+
 }  // namespace
 
 OxBitmapFontLoader::OxBitmapFontLoader(Graphics::IOrvexRenderer* renderer, const std::shared_ptr<Reader>& reader)
@@ -46,7 +68,7 @@ void OxBitmapFontLoader::resetState() {
 }
 
 bool OxBitmapFontLoader::fail(const std::string& what) {
-    lastError_ = System::narrow(filePath_) + ": " + what;
+    lastError_ = spelled(filePath_) + ": " + what;
     return false;
 }
 
@@ -221,38 +243,37 @@ bool OxBitmapFontLoader::checkPages() {
     if (manager == nullptr) {
         return fail("no texture manager for the pages");
     }
-    // Every page must be there now, so a font that lacks one fails at start-up; the pictures
-    // themselves are decoded when first drawn from.
+    // Every page must be a picture now, so that a font that lacks one fails at start-up rather
+    // than leave characters undrawn later; only its header and structure are read here.
     for (const std::u16string& path : pagePaths_) {
         if (!reader_->open(path)) {
-            return fail("page " + System::narrow(path) + " cannot be opened");
+            return fail("page " + spelled(path) + " cannot be opened");
         }
-        reader_->close();
-    }
-    font_->setPageLoader([reader = reader_, manager, paths = pagePaths_,
-                          fontPath = filePath_](std::size_t index) -> Graphics::OxRefPtr<Graphics::IOrvexTexture> {
-        Graphics::OxRefPtr<Graphics::IOrvexTexture> texture;
-        const std::u16string& path = paths[index];
         std::string why;
-        if (!reader->open(path)) {
-            why = "cannot be opened";
-        } else {
-            const int32_t code = manager->createTexture(texture.put(), reader.get());
-            reader->close();
-            if (code < 0 || texture == nullptr) {
-                texture.reset();
-                why = "is not a texture";
-            }
+        const int32_t code = manager->checkImage(reader_.get(), &why);
+        reader_->close();
+        if (code < 0) {
+            return fail("page " + spelled(path) + " is not a picture (" + why + ")");
         }
-        if (!why.empty()) {
-            System::errorOutput(fontPath + u": page " + path + u" " + System::widen(why) +
-                                u"; its characters are not drawn\n");
-        }
-        return texture;
-    });
+    }
     // The first page holds the characters of the game's own texts, drawn from the first frame
     // on: it is made now, with the font, rather than in the middle of a frame.
-    font_->getPage(0);
+    std::string why;
+    const Graphics::OxRefPtr<Graphics::IOrvexTexture> first = makePage(*reader_, *manager, pagePaths_[0], why);
+    if (first == nullptr) {
+        return fail("page " + spelled(pagePaths_[0]) + " " + why);
+    }
+    font_->setPage(0, first.get());
+    font_->setPageLoader(
+        [reader = reader_, manager, paths = pagePaths_, fontPath = IO::toSystemSpelling(filePath_)](std::size_t index) {
+            std::string why;
+            Graphics::OxRefPtr<Graphics::IOrvexTexture> texture = makePage(*reader, *manager, paths[index], why);
+            if (texture == nullptr) {
+                System::errorOutput(fontPath + u": page " + IO::toSystemSpelling(paths[index]) + u" " +
+                                    System::widen(why) + u"; its characters are not drawn\n");
+            }
+            return texture;
+        });
     return true;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // Reads a font file in the binary bitmap-font format, version 3, from the archives into an
 // OxBitmapFont. Path: root, "\", name, "\", name, ".fnt"; pages lie beside it. The pages must
-// all be there; the first becomes a texture with the font, each other one only when the font is
+// all be there and be pictures (their headers and structure are read at the load, their pixels
+// are not); the first becomes a texture with the font, each other one only when the font is
 // first drawn from it (a fault then is named on stderr once, and that page's characters are not
-// drawn).
+// drawn). Messages name the files with '/' separators, as the system spells them.
 //
 // Malformed files are refused: a block shorter than the fields read from it, a block larger
 // than the rest of the file, a pages block before the common block or naming more pages than

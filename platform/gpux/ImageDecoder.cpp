@@ -92,30 +92,63 @@ bool tgaCutShort(const uint8_t* data, size_t size) {
     return at > size;
 }
 
+constexpr size_t kPngSignatureSize = 8;
+
+bool isPng(const uint8_t* data, size_t size) {
+    static constexpr uint8_t kSignature[kPngSignatureSize] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    return size >= kPngSignatureSize && std::memcmp(data, kSignature, kPngSignatureSize) == 0;
+}
+
 uint32_t u32BigAt(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// How a PNG's chunks (each its length, its type, the data and a checksum of four bytes) lie in
+// the file, walked from the signature to the end chunk.
+enum class PngChunks { kWhole, kOneRunsPast, kNoEndChunk };
+
+PngChunks walkPngChunks(const uint8_t* data, size_t size) {
+    for (uint64_t at = kPngSignatureSize; at + 8 <= size;) {
+        const uint64_t next = at + 12 + u32BigAt(data + at);
+        if (next > size) {
+            return PngChunks::kOneRunsPast;
+        }
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) {
+            return PngChunks::kWhole;
+        }
+        at = next;
+    }
+    return PngChunks::kNoEndChunk;
 }
 
 // The general decoder makes room for each PNG chunk as its length field says before it reads
 // the chunk, so a few damaged bytes could ask for gigabytes: every chunk up to the end chunk
 // must lie inside the file. A file that runs out between chunks is the decoder's to refuse.
 bool pngChunkRunsPast(const uint8_t* data, size_t size) {
-    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (size < sizeof(kSignature) || std::memcmp(data, kSignature, sizeof(kSignature)) != 0) {
+    return isPng(data, size) && walkPngChunks(data, size) == PngChunks::kOneRunsPast;
+}
+
+// The checks made of a file left to the general decoder before it decodes anything: a header
+// it reads, a size within the bound, and as much pixel data as an uncompressed header promises.
+bool checkGeneralHeader(const uint8_t* data, size_t size, int& w, int& h, int& channels, std::string& error) {
+    if (size > size_t(std::numeric_limits<int>::max())) {
+        error = "image data is too large";
         return false;
     }
-    // A chunk: its length, its type, the data and a checksum of four bytes.
-    for (uint64_t at = sizeof(kSignature); at + 8 <= size;) {
-        const uint64_t next = at + 12 + u32BigAt(data + at);
-        if (next > size) {
-            return true;
-        }
-        if (std::memcmp(data + at + 4, "IEND", 4) == 0) {
-            return false;
-        }
-        at = next;
+    // The header's size is refused before the library allocates the picture it promises.
+    if (stbi_info_from_memory(data, int(size), &w, &h, &channels) == 0) {
+        error = stbReason();
+        return false;
     }
-    return false;
+    if (w <= 0 || h <= 0 || uint32_t(w) > kMaxSide || uint32_t(h) > kMaxSide) {
+        error = sizeRefused(w, h);
+        return false;
+    }
+    if (bmpCutShort(data, size) || tgaCutShort(data, size)) {
+        error = "the pixel data is cut short";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -152,18 +185,8 @@ bool ImageReader::open(const void* bytes, size_t size, std::string& error) {
         hasAlpha_ = png_.channels == 4;
         return true;
     }
-    // The header's size is refused before the library allocates the picture it promises.
     int w = 0, h = 0, channels = 0;
-    if (stbi_info_from_memory(data, int(size), &w, &h, &channels) == 0) {
-        error = stbReason();
-        return false;
-    }
-    if (w <= 0 || h <= 0 || uint32_t(w) > kMaxSide || uint32_t(h) > kMaxSide) {
-        error = sizeRefused(w, h);
-        return false;
-    }
-    if (bmpCutShort(data, size) || tgaCutShort(data, size)) {
-        error = "the pixel data is cut short";
+    if (!checkGeneralHeader(data, size, w, h, channels, error)) {
         return false;
     }
     if (pngChunkRunsPast(data, size)) {
@@ -208,6 +231,40 @@ void ImageReader::readPixels(void* rows, size_t pitch) {
             row[x] = (v & 0xFF00FF00u) | (v & 0xFFu) << 16 | (v >> 16 & 0xFFu) | opaque;
         }
     }
+}
+
+bool readImageSize(const void* bytes, size_t size, uint32_t& width, uint32_t& height, std::string& error) {
+    const auto* data = static_cast<const uint8_t*>(bytes);
+    if (data == nullptr || size == 0) {
+        error = "no image data";
+        return false;
+    }
+    if (isDds(data, size)) {
+        DdsImage dds;
+        if (!readDdsHeader(data, size, dds, error)) {
+            return false;
+        }
+        width = dds.width;
+        height = dds.height;
+        return true;
+    }
+    int w = 0, h = 0, channels = 0;
+    if (!checkGeneralHeader(data, size, w, h, channels, error)) {
+        return false;
+    }
+    // The decoder would refuse a PNG that runs out between chunks; nothing is decoded here, so
+    // that is checked as well.
+    if (isPng(data, size)) {
+        const PngChunks chunks = walkPngChunks(data, size);
+        if (chunks != PngChunks::kWhole) {
+            error = chunks == PngChunks::kOneRunsPast ? "a chunk runs past the end of the file"
+                                                      : "the file ends before its end chunk";
+            return false;
+        }
+    }
+    width = uint32_t(w);
+    height = uint32_t(h);
+    return true;
 }
 
 bool decodeImage(const void* bytes, size_t size, DecodedImage& out, std::string& error) {

@@ -55,6 +55,12 @@ private:
     std::unique_ptr<unsigned char, StbFree> rgba_;  // stb's picture, R, G, B, A bytes
 };
 
+// The size of an image, checked without decoding its pixels or making room for them: a header
+// of a known format, a size within the bound, all the pixel data an uncompressed header
+// promises and every chunk of a PNG up to its end chunk. Compressed data is not inflated, so a
+// whole file whose compressed stream is damaged still passes. False with a reason in `error`.
+bool readImageSize(const void* bytes, size_t size, uint32_t& width, uint32_t& height, std::string& error);
+
 // False with a reason in `error` for data that is not a complete image of a known format.
 bool decodeImage(const void* bytes, size_t size, DecodedImage& out, std::string& error);
 

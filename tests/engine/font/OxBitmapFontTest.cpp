@@ -144,7 +144,10 @@ TEST_F(BitmapFontLoad, ReadsMetricsGlyphsAndPagesOfAWellFormedFile) {
     EXPECT_EQ(1u, hiragana->page);
     EXPECT_FLOAT_EQ(2.0f, hiragana->xoffset);
     ASSERT_EQ(2u, font_->pages.size());
-    // The first page becomes a texture with the font; the others when first asked for, once.
+    // Every page is checked at the load; the first becomes a texture with the font, the others
+    // when first asked for, once.
+    EXPECT_EQ((std::vector<std::u16string>{u"Font\\font_00\\font_00_0.png", u"Font\\font_00\\font_00_1.png"}),
+              rig_.textures.checked);
     EXPECT_EQ(std::vector<std::u16string>{u"Font\\font_00\\font_00_0.png"}, rig_.textures.sources);
     EXPECT_NE(nullptr, font_->getPage(0));
     Graphics::IOrvexTexture* second = font_->getPage(1);
@@ -233,19 +236,59 @@ TEST_F(BitmapFontLoad, MalformedFilesAreRefusedWithAResetFontAndAReason) {
     EXPECT_EQ(OxBitmapFontLoader::kErrNullFont, loader_->load(nullptr, u"font_00"));
 }
 
-// A page whose picture cannot be made fails when first drawn from, not at the load: it is
-// named on stderr once, draws nothing and leaves the other pages alone.
-TEST_F(BitmapFontLoad, APageThatIsNoPictureIsNamedOnceWhenFirstDrawnFrom) {
+// A page that is no picture fails the load, whichever page it is, before any texture is made;
+// so does a first page that is a picture but cannot be made into a texture. The reason names
+// the page as the system spells it.
+TEST_F(BitmapFontLoad, APageThatIsNoPictureOrAFirstPageWithoutATextureFailsTheLoad) {
+    const struct {
+        const char* name;
+        std::vector<std::string> pages;
+        const char* reason;
+        std::size_t textures;  // made before the failure
+    } cases[] = {
+        {"first page no picture",
+         {"broken.png", "font_00_1.png"},
+         "Font/font_00/font_00.fnt: page Font/font_00/broken.png is not a picture (not a readable image)",
+         0},
+        {"second page no picture",
+         {"font_00_0.png", "broken.png"},
+         "Font/font_00/font_00.fnt: page Font/font_00/broken.png is not a picture (not a readable image)",
+         0},
+        {"first page without a texture",
+         {"refused.png", "font_00_1.png"},
+         "Font/font_00/font_00.fnt: page Font/font_00/refused.png is not a texture",
+         1},
+    };
+    for (const auto& c : cases) {
+        rig_.textures.sources.clear();
+        FontFile file;
+        file.info(24).common(30, 22, 2).pages(c.pages);
+        file.chars({FontFile::glyph(u'A', 10, 8, -1, 9, 0)});
+        std::vector<std::u16string> entries;
+        for (const std::string& page : c.pages) entries.emplace_back(page.begin(), page.end());
+        EXPECT_EQ(OxBitmapFontLoader::kErrFailed, load(file.bytes, entries)) << c.name;
+        EXPECT_EQ(c.reason, loader_->getLastError()) << c.name;
+        EXPECT_EQ(c.textures, rig_.textures.sources.size()) << c.name;
+        EXPECT_EQ(0, font_->glyphs.count()) << c.name;
+        EXPECT_TRUE(font_->pages.empty()) << c.name;
+        EXPECT_FALSE(reader_->isOpen()) << c.name;
+    }
+}
+
+// A page that is a picture but whose texture cannot be made fails when first drawn from, not at
+// the load: it is named on stderr once, draws nothing and leaves the other pages alone.
+TEST_F(BitmapFontLoad, APageWithoutATextureIsNamedOnceWhenFirstDrawnFrom) {
     FontFile file;
-    file.info(24).common(30, 22, 2).pages({"font_00_0.png", "broken.png"});
+    file.info(24).common(30, 22, 2).pages({"font_00_0.png", "refused.png"});
     file.chars({FontFile::glyph(u'A', 10, 8, -1, 9, 0), FontFile::glyph(u'B', 20, 8, -1, 9, 1)});
-    ASSERT_EQ(0u, load(file.bytes, {u"font_00_0.png", u"broken.png"})) << loader_->getLastError();
+    ASSERT_EQ(0u, load(file.bytes, {u"font_00_0.png", u"refused.png"})) << loader_->getLastError();
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(nullptr, font_->getPage(1));
     EXPECT_EQ(nullptr, font_->getPage(1));
     const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(std::string::npos, said.find("font_00.fnt: page Font\\font_00\\broken.png is not a texture")) << said;
-    EXPECT_EQ(said.find("broken.png"), said.rfind("broken.png")) << said;
+    EXPECT_NE(std::string::npos, said.find("Font/font_00/font_00.fnt: page Font/font_00/refused.png is not a texture"))
+        << said;
+    EXPECT_EQ(said.find("refused.png"), said.rfind("refused.png")) << said;
     EXPECT_EQ(2u, rig_.textures.sources.size());
     EXPECT_NE(nullptr, font_->getPage(0));
     EXPECT_FALSE(reader_->isOpen());

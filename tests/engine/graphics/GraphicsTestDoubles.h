@@ -131,8 +131,9 @@ public:
     std::vector<DrawCall> calls;
 };
 
-// Makes a texture of each opened source, named after the source; refuses sources whose name
-// contains "broken".
+// Makes a texture of each opened source, named after the source. A source whose name contains
+// "broken" is no picture: it fails the check and makes no texture; one whose name contains
+// "refused" passes the check, but no texture is made of it (as when the device refuses one).
 class RecordingTextureManager : public IOrvexTextureManager {
 public:
     uint32_t retain() override { return 1; }
@@ -145,7 +146,7 @@ public:
         }
         const std::u16string name = source->getFileName();
         sources.push_back(name);
-        if (name.find(u"broken") != std::u16string::npos) {
+        if (name.find(u"broken") != std::u16string::npos || name.find(u"refused") != std::u16string::npos) {
             return kOxErrFailed;
         }
         *out = new CountedTexture(256, 256);
@@ -161,8 +162,23 @@ public:
     void releaseUnused() override {}
     bool contains(const std::u16string*) override { return false; }
     void releaseTexture(const std::u16string*) override {}
+    int32_t checkImage(Reader* source, std::string* why) override {
+        if (source == nullptr || !source->isOpen()) {
+            return kOxErrInvalidArgument;
+        }
+        const std::u16string name = source->getFileName();
+        checked.push_back(name);
+        if (name.find(u"broken") != std::u16string::npos) {
+            if (why != nullptr) {
+                *why = "not a readable image";
+            }
+            return kOxErrFailed;
+        }
+        return kOxOk;
+    }
 
     std::vector<std::u16string> sources;
+    std::vector<std::u16string> checked;
 };
 
 class MockGraphics : public IOrvexGraphics {

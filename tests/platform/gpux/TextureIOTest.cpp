@@ -128,7 +128,8 @@ TEST(ImageDecoderTest, ReadsUncompressedAndBlockCompressedDds) {
 }
 
 // A file cut short or replaced by noise is refused with a reason in every format the game
-// ships: none of them may come out as a picture padded with black.
+// ships: none of them may come out as a picture padded with black. Reading the size alone
+// refuses them too.
 TEST(ImageDecoderTest, CutShortOrGarbageFilesAreRefusedInEveryFormat) {
     const int w = 16, h = 16;
     std::vector<uint8_t> rgba(size_t(w) * h * 4);
@@ -160,6 +161,10 @@ TEST(ImageDecoderTest, CutShortOrGarbageFilesAreRefusedInEveryFormat) {
         DecodedImage image;
         std::string error;
         ASSERT_TRUE(decodeImage(f.whole.data(), f.whole.size(), image, error)) << f.name << ": " << error;
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE(readImageSize(f.whole.data(), f.whole.size(), width, height, error)) << f.name << ": " << error;
+        EXPECT_EQ(uint32_t(w), width) << f.name;
+        EXPECT_EQ(uint32_t(h), height) << f.name;
         Bytes garbage(f.whole.size());
         for (uint8_t& b : garbage) {
             seed = seed * 1103515245u + 12345u;
@@ -174,6 +179,9 @@ TEST(ImageDecoderTest, CutShortOrGarbageFilesAreRefusedInEveryFormat) {
         for (const auto& [what, bytes] : damaged) {
             error.clear();
             EXPECT_FALSE(decodeImage(bytes.data(), bytes.size(), image, error)) << f.name << " " << what;
+            EXPECT_FALSE(error.empty()) << f.name << " " << what;
+            error.clear();
+            EXPECT_FALSE(readImageSize(bytes.data(), bytes.size(), width, height, error)) << f.name << " " << what;
             EXPECT_FALSE(error.empty()) << f.name << " " << what;
         }
     }
