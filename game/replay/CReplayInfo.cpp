@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <utility>
 
 #include "engine/input/OxVirtualKey.h"
@@ -20,6 +21,16 @@ namespace Fenwarrow::Replay {
 namespace {
 
 constexpr char16_t kVersionText[] = u"1.00";
+
+// Opens the start data section, so that stray bytes after the result record are not taken for
+// start data cut short. Read as a byte count it is over 1.4 GB, more than any body holds: a
+// section written before the mark, which begins with its count, never begins with it.
+constexpr uint8_t kStartDataMark[4] = {'S', 'T', 'R', 'T'};
+constexpr std::size_t kCountBytes = 4;
+
+uint32_t le32At(const uint8_t* bytes) {
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
 
 // The result record is laid out as it is saved, little-endian numbers included.
 static_assert(std::endian::native == std::endian::little);
@@ -125,21 +136,23 @@ bool CReplayInfo::serialize(Orvex::Serialization::OxSerializer& serializer) cons
     }
     serializer.writeBlock(&result_, sizeof(result_));
     if (!startData_.empty()) {
+        serializer.writeBlock(kStartDataMark, sizeof(kStartDataMark));
         serializer.write32(static_cast<uint32_t>(startData_.size()));
         serializer.writeBlock(startData_.data(), startData_.size());
     }
     return true;
 }
 
-bool CReplayInfo::deserialize(Orvex::Serialization::OxSerializer& serializer) {
+bool CReplayInfo::deserialize(Orvex::Serialization::OxSerializer& serializer, std::string* why) {
     frames_.clear();
     std::vector<CReplayFrame> frames;
-    const bool read = deserialize(serializer, frames);
+    const bool read = deserialize(serializer, frames, why);
     frames_.swap(frames);
     return read;
 }
 
-bool CReplayInfo::deserialize(Orvex::Serialization::OxSerializer& serializer, std::vector<CReplayFrame>& frames) {
+bool CReplayInfo::deserialize(Orvex::Serialization::OxSerializer& serializer, std::vector<CReplayFrame>& frames,
+                              std::string* why) {
     frames_.clear();
     const std::size_t before = frames.size();
     serializer.read32(seed_);
@@ -155,20 +168,48 @@ bool CReplayInfo::deserialize(Orvex::Serialization::OxSerializer& serializer, st
     }
     serializer.readBlock(&result_, sizeof(result_));
     startData_.clear();
-    if (!serializer.hasReadFailed() && serializer.getRemaining() > 0) {
-        uint32_t size = 0;
-        if (serializer.readCount(size, 1)) {
-            if (const uint8_t* bytes = serializer.readBytesInPlace(size)) {
-                startData_.assign(bytes, bytes + size);
-            }
-        }
-    }
-    if (serializer.hasReadFailed()) {
+    const std::string fault = serializer.hasReadFailed() ? std::string("its frames or its result record end early")
+                                                         : readStartData(serializer);
+    if (!fault.empty()) {
         startData_.clear();
         frames.resize(before);
+        if (why != nullptr) {
+            *why = fault;
+        }
         return false;
     }
     return true;
+}
+
+std::string CReplayInfo::readStartData(Orvex::Serialization::OxSerializer& serializer) {
+    const std::size_t size = serializer.getRemaining();
+    if (size == 0) {
+        return {};  // a replay written without its start
+    }
+    const uint8_t* rest = serializer.readBytesInPlace(size);
+    if (size >= sizeof(kStartDataMark) && std::memcmp(rest, kStartDataMark, sizeof(kStartDataMark)) == 0) {
+        const std::size_t left = size - sizeof(kStartDataMark);
+        if (left < kCountBytes) {
+            return "its start data is cut short (its byte count ends early)";
+        }
+        const uint32_t count = le32At(rest + sizeof(kStartDataMark));
+        const std::size_t held = left - kCountBytes;
+        if (count > held) {
+            return "its start data is cut short (" + std::to_string(held) + " of " + std::to_string(count) + " bytes)";
+        }
+        if (held > count) {
+            return std::to_string(held - count) + " stray bytes follow its start data";
+        }
+        const uint8_t* bytes = rest + sizeof(kStartDataMark) + kCountBytes;
+        startData_.assign(bytes, bytes + count);
+        return {};
+    }
+    // Start data written before the mark: its byte count (never 0) and bytes, ending the body.
+    if (size > kCountBytes && le32At(rest) == size - kCountBytes) {
+        startData_.assign(rest + kCountBytes, rest + size);
+        return {};
+    }
+    return std::to_string(size) + " stray bytes follow its result record";
 }
 
 void CReplayInfo::appendFrames(const uint8_t* records, std::size_t count, std::vector<CReplayFrame>& frames) {
@@ -222,8 +263,9 @@ bool readReplayContainer(const std::u16string& path, Read read) {
     if (!container.hasValidHeader()) {
         return refuse("its header does not start with the save mark");
     }
-    if (!read(serializer)) {
-        return refuse("its frames or its result record end early");
+    std::string why;
+    if (!read(serializer, why)) {
+        return refuse(why);
     }
     return true;
 }
@@ -232,7 +274,8 @@ bool readReplayContainer(const std::u16string& path, Read read) {
 
 bool loadReplayFile(CReplayInfo& info, const std::u16string& path) {
     CReplayInfo loaded;
-    if (!readReplayContainer(path, [&](auto& serializer) { return loaded.deserialize(serializer); })) {
+    if (!readReplayContainer(
+            path, [&](auto& serializer, std::string& why) { return loaded.deserialize(serializer, &why); })) {
         return false;
     }
     info = std::move(loaded);
@@ -240,7 +283,8 @@ bool loadReplayFile(CReplayInfo& info, const std::u16string& path) {
 }
 
 bool loadReplayChunk(CReplayInfo& header, std::vector<CReplayFrame>& frames, const std::u16string& path) {
-    return readReplayContainer(path, [&](auto& serializer) { return header.deserialize(serializer, frames); });
+    return readReplayContainer(
+        path, [&](auto& serializer, std::string& why) { return header.deserialize(serializer, frames, &why); });
 }
 
 }  // namespace Fenwarrow::Replay

@@ -68,18 +68,24 @@ public:
     const CResultInfo& getResult() const { return result_; }
 
     // Writes the replay body: the fields in their order, then (when there is any) the start data
-    // as its byte count and bytes, a section that readers of the bare body never reach. Always true.
+    // as its mark, its byte count and its bytes, a section that readers of the bare body never
+    // reach. Always true.
     bool serialize(Orvex::Serialization::OxSerializer& serializer) const;
-    // Reads a replay body; false when the bytes end early or the start data is cut short (the
-    // replay is then not to be used).
-    bool deserialize(Orvex::Serialization::OxSerializer& serializer);
+    // Reads a replay body; false, with what is wrong in `why` (when given), when the fields end
+    // early, the start data is cut short or bytes follow that are none of the body's (the
+    // replay is then not to be used). Start data written before it carried its mark, as its
+    // byte count and bytes ending the body exactly, is read as well.
+    bool deserialize(Orvex::Serialization::OxSerializer& serializer, std::string* why = nullptr);
     // The same, except that the frames go to the end of `frames` and the replay's own list is
     // left empty; on failure `frames` is as it was. Merging chunks decodes them in place so.
-    bool deserialize(Orvex::Serialization::OxSerializer& serializer, std::vector<CReplayFrame>& frames);
+    bool deserialize(Orvex::Serialization::OxSerializer& serializer, std::vector<CReplayFrame>& frames,
+                     std::string* why = nullptr);
 
 private:
     // Decodes count saved frame records (none when records is null) onto the end of frames.
     static void appendFrames(const uint8_t* records, std::size_t count, std::vector<CReplayFrame>& frames);
+    // Reads what follows the result record into the start data: what is wrong with it, or empty.
+    std::string readStartData(Orvex::Serialization::OxSerializer& serializer);
 
     uint32_t seed_ = 0;
     std::vector<CReplayFrame> frames_;

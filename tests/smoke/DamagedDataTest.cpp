@@ -9,14 +9,20 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/io/OxArchiveFormat.h"
+#include "engine/serialization/OxSerializer.h"
+#include "engine/system/OxStringConvert.h"
+#include "game/replay/CReplayInfo.h"
+#include "game/save/CSaveDataController.h"
 #include "platform/kernel/ChildProcess.h"
 #include "tests/smoke/ArchiveImage.h"
 #include "tests/smoke/FlowKeyScript.h"
@@ -227,10 +233,10 @@ TEST_F(DamagedData, AMissingGarbageOrFailingScriptEndsTheProgramNamingIt) {
     }
 }
 
-// A picture (the title's, a font's page), the title's music or the logo movie that cannot be
-// used, cut short or garbage: one line names the entry and the fault, whatever the debug
-// setting, and the game goes on without it (quitting from the title ends with status 0). The
-// line comes once per entry.
+// A picture (the title's), the title's music or the logo movie that cannot be used, cut short
+// or garbage: one line names the entry and the fault, whatever the debug setting, and the game
+// goes on without it (quitting from the title ends with status 0). The line comes once per
+// entry. (A font's page is no such picture: the start fails without it.)
 TEST_F(DamagedData, ADamagedPictureMusicOrMovieIsNamedOnceAndTheGameGoesOn) {
     struct Resource {
         const char* archive;
@@ -239,7 +245,6 @@ TEST_F(DamagedData, ADamagedPictureMusicOrMovieIsNamedOnceAndTheGameGoesOn) {
     };
     const Resource resources[] = {
         {"d100.bin", u"Menu/Title/title.png", "Cannot show the image Menu/Title/title.png: "},
-        {"d100.bin", u"Font/font_01/font_01_0.png", "Cannot show the image Font/font_01/font_01_0.png: "},
         {"d300.bin", u"BGM/bgm001.ogg", "Cannot play the sound file BGM/bgm001.ogg: "},
         {"d400.bin", u"Movie/QuillmarkLogo.ogv", "Cannot play the movie Movie/QuillmarkLogo.ogv: "},
     };
@@ -283,6 +288,66 @@ TEST_F(DamagedData, AGarbageFontEndsTheStartNamingIt) {
         }
     }
     expectFailureNaming(run(), {"font_01.fnt"}, "garbage fonts");
+}
+
+// A font page, the first or another, cut short or garbage: the font does not load, and the
+// start ends with status 1 and one line naming the font and the page as the system spells them.
+TEST_F(DamagedData, AFontPageThatIsNoPictureEndsTheStartNamingIt) {
+    const ArchiveImage image = readArchive(fs::path(ORVEX_RUN_DIR) / "d100.bin");
+    for (const char* page : {"font_01_0.png", "font_01_1.png"}) {
+        const std::u16string entry = u"Font/font_01/" + std::u16string(page, page + std::strlen(page));
+        const auto found = std::find_if(image.entries.begin(), image.entries.end(), [&](const auto& e) {
+            return foldName(narrow(e.name)) == foldName(narrow(entry));
+        });
+        ASSERT_NE(found, image.entries.end()) << page;
+        const std::vector<uint8_t>& whole = found->data;
+        const std::pair<const char*, std::vector<uint8_t>> damages[] = {
+            {"cut to half", std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2))},
+            {"garbage", garbage(whole.size(), 57)},
+        };
+        for (const auto& [damage, bytes] : damages) {
+            const std::string what = std::string(page) + " " + damage;
+            replaceEntry(runDirectory_, "d100.bin", entry, bytes);
+            const SmokeTest::ProgramRun result = run();
+            expectFailureNaming(result, {page}, what);
+            const std::string line =
+                "Font/font_01/font_01.fnt: page Font/font_01/" + std::string(page) + " is not a picture (";
+            EXPECT_EQ(result.output.rfind(line, 0), 0u) << what << ": " << result.describe();
+            EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1)
+                << what << ": " << result.describe();
+            restore("d100.bin");
+        }
+    }
+}
+
+// A replay in "Replay/" whose result record is followed by a few stray bytes: the title's
+// replay choice refuses it with a line naming the file and the fault, says it cannot be
+// played, and the title goes on (quitting from it ends with status 0).
+TEST_F(DamagedData, AReplayWithStrayBytesIsRefusedByTheTitleWhichGoesOn) {
+    Fenwarrow::Replay::CReplayInfo replay;
+    replay.setDungeonScript(u"Dungeon/DEMO10/00/00/001.lua");
+    Orvex::Serialization::OxSerializer body;
+    replay.serialize(body);
+    body.writeBlock("\r\n\x1a", 3);
+    fs::create_directories(runDirectory_ / "Replay");
+    const fs::path file = runDirectory_ / "Replay" / "replay20240101120000.lrd";
+    Fenwarrow::CSaveDataController container;
+    container.prepareHeader();
+    ASSERT_TRUE(container.writeContainer(body, Orvex::System::widen(file.string()))) << container.getLastError();
+
+    // "リプレイ", the file (the list's only one), the message away, then down to "おわる".
+    SmokeTest::FlowKeyScript keys(300);
+    keys.press("Down", 3).press("Z").wait(60).press("Z").wait(120).press("Z").wait(60).press("Down", 2).press("Z");
+    const SmokeTest::ProgramRun result = run({"ORVEX_INPUT_KEYS=" + keys.text()});
+    expectOrderlyEnd(result, "a replay with stray bytes");
+    EXPECT_EQ(result.exitCode, 0) << result.describe();
+    EXPECT_NE(result.output.find("Replay/replay20240101120000.lrd: the replay is refused: 3 stray bytes follow its "
+                                 "result record\n"),
+              std::string::npos)
+        << result.describe();
+    EXPECT_NE(result.output.find("Replay/replay20240101120000.lrd: the replay cannot be read; it is not played.\n"),
+              std::string::npos)
+        << result.describe();
 }
 
 // A common save that cannot be read: a line says so, the file is kept as "c000.bin.bad", and

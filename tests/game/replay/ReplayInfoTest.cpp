@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -106,8 +107,9 @@ TEST(ReplayInfoTest, NewReplaySeedsTheGameAndCutsLongTexts) {
     for (std::size_t i = 132 + 10; i < 388; ++i) ASSERT_EQ(body.getBuffer()[i], 0) << i;
 }
 
-// The game data the run began with follows the body as its byte count and bytes; a body without
-// it (as every replay before it was written) reads with none, and a cut one is refused.
+// The game data the run began with follows the body as its mark, byte count and bytes; a body
+// without it (as every replay before it was written) reads with none, and so does one whose
+// start data was written before it carried its mark.
 TEST(ReplayInfoTest, TheRunsStartFollowsTheBody) {
     ReplayTestGame game;
     CReplayInfo info(game.random, u"Hero");
@@ -117,8 +119,9 @@ TEST(ReplayInfoTest, TheRunsStartFollowsTheBody) {
     OxSerializer body;
     ASSERT_TRUE(info.serialize(body));
     const std::vector<uint8_t>& b = body.getBuffer();
-    ASSERT_EQ(b.size(), 2928u + 100 + 4 + start.size());
-    EXPECT_EQ(le32(b, 2928 + 100), start.size());
+    ASSERT_EQ(b.size(), 2928u + 100 + 8 + start.size());
+    EXPECT_EQ(std::string(b.begin() + 2928 + 100, b.begin() + 2928 + 104), "STRT");
+    EXPECT_EQ(le32(b, 2928 + 104), start.size());
     EXPECT_TRUE(std::equal(start.begin(), start.end(), b.end() - std::ptrdiff_t(start.size())));
 
     CReplayInfo back;
@@ -130,20 +133,65 @@ TEST(ReplayInfoTest, TheRunsStartFollowsTheBody) {
     header.copyHeaderFrom(back);
     EXPECT_EQ(header.getStartData(), start);
 
-    for (const std::size_t cut : {std::size_t{1}, start.size() + 2}) {
-        SCOPED_TRACE(cut);
-        OxSerializer shorter;
-        shorter.writeBlock(b.data(), b.size() - cut);
-        shorter.setWriting(false);
-        CReplayInfo damaged;
-        EXPECT_FALSE(damaged.deserialize(shorter));
-        EXPECT_TRUE(damaged.getStartData().empty());
+    const std::vector<uint8_t> bareBody(b.begin(), b.begin() + 2928 + 100);
+    std::vector<uint8_t> unmarked = bareBody;
+    unmarked.insert(unmarked.end(), {5, 0, 0, 0});
+    unmarked.insert(unmarked.end(), start.begin(), start.end());
+    for (const auto& [what, bytes, expected] :
+         {std::tuple{"bare", bareBody, std::vector<uint8_t>{}}, std::tuple{"unmarked", unmarked, start}}) {
+        SCOPED_TRACE(what);
+        OxSerializer older;
+        older.writeBlock(bytes.data(), bytes.size());
+        older.setWriting(false);
+        ASSERT_TRUE(back.deserialize(older));
+        EXPECT_EQ(back.getStartData(), expected);
+        EXPECT_EQ(back.getFrames(), info.getFrames());
     }
-    OxSerializer bare;
-    bare.writeBlock(b.data(), 2928 + 100);
-    bare.setWriting(false);
-    ASSERT_TRUE(back.deserialize(bare));
-    EXPECT_TRUE(back.getStartData().empty());
+}
+
+// What follows the result record must be start data, whole, and nothing after it: each fault
+// is named for what it is.
+TEST(ReplayInfoTest, WhatFollowsTheResultRecordIsRefusedForWhatIsWrongWithIt) {
+    ReplayTestGame game;
+    CReplayInfo info(game.random, u"Hero");
+    info.getFrames() = {sampleFrame(4)};
+    info.setStartData({'s', 't', 'a', 'r', 't'});
+    OxSerializer whole;
+    info.serialize(whole);
+    const std::vector<uint8_t> marked = whole.getBuffer();
+    const std::vector<uint8_t> bare(marked.begin(), marked.begin() + 2928 + 100);
+    const auto with = [](std::vector<uint8_t> bytes, std::initializer_list<uint8_t> more) {
+        bytes.insert(bytes.end(), more);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> body;
+        const char* reason;
+    } cases[] = {
+        {"stray bytes after the result", with(bare, {0x0D, 0x0A, 0x1A}), "3 stray bytes follow its result record"},
+        {"stray bytes that could be a count", with(bare, {2, 0, 0, 0, 9}), "5 stray bytes follow its result record"},
+        {"four zero bytes", with(bare, {0, 0, 0, 0}), "4 stray bytes follow its result record"},
+        {"start data cut short", std::vector<uint8_t>(marked.begin(), marked.end() - 2),
+         "its start data is cut short (3 of 5 bytes)"},
+        {"start data's count cut short", with(bare, {'S', 'T', 'R', 'T', 5, 0}),
+         "its start data is cut short (its byte count ends early)"},
+        {"stray bytes after the start data", with(marked, {7, 7}), "2 stray bytes follow its start data"},
+        {"result cut short", std::vector<uint8_t>(bare.begin(), bare.end() - 1),
+         "its frames or its result record end early"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OxSerializer body;
+        body.writeBlock(c.body.data(), c.body.size());
+        body.setWriting(false);
+        CReplayInfo damaged;
+        std::string why;
+        EXPECT_FALSE(damaged.deserialize(body, &why));
+        EXPECT_EQ(why, c.reason);
+        EXPECT_TRUE(damaged.getStartData().empty());
+        EXPECT_TRUE(damaged.getFrames().empty());
+    }
 }
 
 class ReplayFileTest : public ::testing::Test {
@@ -194,6 +242,16 @@ TEST_F(ReplayFileTest, FilesRoundTripAndDamagedOnesAreRefused) {
         EXPECT_FALSE(loadReplayFile(target, u"bad.lrd"));
         EXPECT_EQ(target.getFrames(), info.getFrames());  // untouched
     }
+    // The refusal's line names the file and what is wrong with its body.
+    OxSerializer stray;
+    stray.writeBlock(full.getBuffer().data(), full.getBuffer().size());
+    stray.writeBlock("\r\n\x1a", 3);
+    container.prepareHeader();
+    ASSERT_TRUE(container.writeContainer(stray, u"stray.lrd"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(loadReplayFile(back, u"stray.lrd"));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "stray.lrd: the replay is refused: 3 stray bytes follow its result record\n");
     // Text fields filled to their ends read as texts that end inside them.
     auto unterminated = full.getBuffer();
     std::fill(unterminated.begin() + 4, unterminated.begin() + 516, 0x41);
