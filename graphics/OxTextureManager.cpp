@@ -8,7 +8,6 @@
 #include "graphics/OxRenderTargetTextureData.h"
 #include "graphics/OxRenderer.h"
 #include "graphics/OxTexture.h"
-#include "platform/gpux/ImageDecoder.h"
 #include "platform/gpux/TextureIO.h"
 #include "platform/kernel/DebugOutput.h"
 
@@ -274,25 +273,6 @@ void OxTextureManager::releaseTexture(const std::u16string* name) {
     }
     data = std::move(it->second);
     cache_.erase(it);
-}
-
-int32_t OxTextureManager::checkImage(Reader* source, std::string* why) {
-    if (source == nullptr) {
-        return kOxErrInvalidArgument;
-    }
-    IO::StreamIO::ByteVector bytes;
-    std::string reason;
-    uint32_t width = 0;
-    uint32_t height = 0;
-    if (!source->readToVector(bytes, 0)) {
-        reason = "the entry could not be read";
-    } else if (Platform::Gpux::readImageSize(bytes.data(), bytes.size(), width, height, reason)) {
-        return kOxOk;
-    }
-    if (why != nullptr) {
-        *why = reason;
-    }
-    return kOxErrFailed;
 }
 
 }  // namespace Orvex::Graphics

@@ -31,7 +31,6 @@ public:
     void releaseUnused() override;
     bool contains(const std::u16string* name) override;
     void releaseTexture(const std::u16string* name) override;
-    int32_t checkImage(Reader* source, std::string* why) override;
 
     // The image the manager shows for a missing or broken one, opened by this relative name.
     static const std::u16string& fallbackImageName();

@@ -6,6 +6,7 @@
 #include "engine/io/OxPathUtility.h"
 #include "engine/system/OxStringConvert.h"
 #include "engine/system/OxSystemFacade.h"
+#include "platform/gpux/ImageDecoder.h"
 
 namespace Orvex::FontLib {
 namespace {
@@ -35,6 +36,19 @@ uint32_t u32At(const std::vector<uint8_t>& b, std::size_t at) {
 
 // How messages name a file of the archives: with the separators the system uses.
 std::string spelled(const std::u16string& path) { return System::narrow(IO::toSystemSpelling(path)); }
+
+// Whether the opened entry holds a picture a texture can be made of, read from its header and
+// structure without decoding its pixels; false with why not.
+bool holdsPicture(OxBitmapFontLoader::Reader& reader, std::string& why) {
+    IO::StreamIO::ByteVector bytes;
+    if (!reader.readToVector(bytes, 0)) {
+        why = "the entry could not be read";
+        return false;
+    }
+    uint32_t width = 0;
+    uint32_t height = 0;
+    return Platform::Gpux::readImageSize(bytes.data(), bytes.size(), width, height, why);
+}
 
 // The texture of one page, or null with why not.
 Graphics::OxRefPtr<Graphics::IOrvexTexture> makePage(OxBitmapFontLoader::Reader& reader,
@@ -250,9 +264,9 @@ bool OxBitmapFontLoader::checkPages() {
             return fail("page " + spelled(path) + " cannot be opened");
         }
         std::string why;
-        const int32_t code = manager->checkImage(reader_.get(), &why);
+        const bool picture = holdsPicture(*reader_, why);
         reader_->close();
-        if (code < 0) {
+        if (!picture) {
             return fail("page " + spelled(path) + " is not a picture (" + why + ")");
         }
     }

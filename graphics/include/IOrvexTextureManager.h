@@ -24,11 +24,6 @@ public:
     virtual void releaseUnused() = 0;
     virtual bool contains(const std::u16string* name) = 0;
     virtual void releaseTexture(const std::u16string* name) = 0;
-    // Whether the opened source holds a picture that a texture can be made of, read from its
-    // header and structure without decoding its pixels or making a texture. 0, or a negative
-    // code with the reason in `why` (when given); nothing is cached, named or replaced by the
-    // fallback image, so a caller that needs the picture itself can refuse it.
-    virtual int32_t checkImage(Reader* source, std::string* why) = 0;
 
 protected:
     virtual ~IOrvexTextureManager() = default;

@@ -145,34 +145,6 @@ TEST_F(TextureManagerTest, AFailedLoadIsNamedOnStderrOnceHoweverOftenItIsAskedFo
     }
 }
 
-// A picture is checked without a texture: a broken one is refused with its reason even while
-// the fallback image is there, and nothing is cached or named on stderr.
-TEST_F(TextureManagerTest, CheckingAnImageMakesNoTextureAndNeverFallsBack) {
-    const auto png = whitePng(16, 16);
-    FallbackImage fallback;
-    const struct {
-        const char* what;
-        std::vector<uint8_t> bytes;
-        const char* reason;  // empty: the picture passes
-    } cases[] = {
-        {"a picture", png, ""},
-        {"cut short between its chunks", std::vector<uint8_t>(png.begin(), png.end() - 12),
-         "the file ends before its end chunk"},
-        {"no picture", {'n', 'o', 'p', 'e'}, "not a readable image ("},
-    };
-    const std::u16string name = u"Font\\font_00\\font_00_0.png";
-    ::testing::internal::CaptureStderr();
-    for (const auto& c : cases) {
-        MemoryReader reader(name, c.bytes);
-        std::string why;
-        EXPECT_EQ(*c.reason == '\0' ? kOxOk : kOxErrFailed, textures()->checkImage(&reader, &why)) << c.what;
-        EXPECT_EQ(0u, why.find(c.reason)) << c.what << ": " << why;
-        EXPECT_FALSE(textures()->contains(&name)) << c.what;
-    }
-    EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
-    EXPECT_EQ(kOxErrInvalidArgument, textures()->checkImage(nullptr, nullptr));
-}
-
 TEST_F(TextureManagerTest, SavesARenderTargetAsPng) {
     ASSERT_EQ(kOxOk, renderer->clear(1, 0xFF102030u, 1, 0));
     const std::filesystem::path file = std::filesystem::current_path() / "texture_manager_save.png";

@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <stb_image_write.h>
+
 #include "engine/font/OxBitmapFont.h"
 #include "engine/font/OxOutlineFont.h"
 #include "engine/io/OxPackedStreamReader.h"
@@ -24,6 +26,19 @@ void putU16(Bytes& b, uint32_t v) {
 void putU32(Bytes& b, uint32_t v) {
     putU16(b, v & 0xFFFF);
     putU16(b, v >> 16);
+}
+
+// A page that is a picture: one white pixel, encoded as an image tool would.
+Bytes tinyPng() {
+    const uint8_t white[4] = {255, 255, 255, 255};
+    Bytes png;
+    stbi_write_png_to_func(
+        [](void* out, void* data, int size) {
+            static_cast<Bytes*>(out)->insert(static_cast<Bytes*>(out)->end(), static_cast<uint8_t*>(data),
+                                             static_cast<uint8_t*>(data) + size);
+        },
+        &png, 1, 1, 4, white, 4);
+    return png;
 }
 
 // A font file written block by block.
@@ -95,13 +110,16 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    // Packs the font file as Font\<name>\<name>.fnt with the given page entries and loads it.
+    // Packs the font file as Font\<name>\<name>.fnt with the given page entries and loads it. A
+    // page whose name contains "broken" holds bytes that are no picture, every other one a PNG
+    // (of which the texture manager refuses to make a texture when its name contains "refused").
     uint32_t load(const Bytes& file, const std::vector<std::u16string>& pageEntries = {},
                   const std::u16string& name = u"font_00") {
         std::vector<Packer::PackerEntry> entries;
         entries.push_back({u"Font\\" + name + u"\\" + name + u".fnt", file, false});
         for (const std::u16string& page : pageEntries) {
-            entries.push_back({u"Font\\" + name + u"\\" + page, Bytes{1, 2, 3}, false});
+            const bool picture = page.find(u"broken") == std::u16string::npos;
+            entries.push_back({u"Font\\" + name + u"\\" + page, picture ? tinyPng() : Bytes{1, 2, 3}, false});
         }
         std::string error;
         const auto archive = dir_ / "d000.bin";
@@ -144,10 +162,7 @@ TEST_F(BitmapFontLoad, ReadsMetricsGlyphsAndPagesOfAWellFormedFile) {
     EXPECT_EQ(1u, hiragana->page);
     EXPECT_FLOAT_EQ(2.0f, hiragana->xoffset);
     ASSERT_EQ(2u, font_->pages.size());
-    // Every page is checked at the load; the first becomes a texture with the font, the others
-    // when first asked for, once.
-    EXPECT_EQ((std::vector<std::u16string>{u"Font\\font_00\\font_00_0.png", u"Font\\font_00\\font_00_1.png"}),
-              rig_.textures.checked);
+    // The first page becomes a texture with the font, the others when first asked for, once.
     EXPECT_EQ(std::vector<std::u16string>{u"Font\\font_00\\font_00_0.png"}, rig_.textures.sources);
     EXPECT_NE(nullptr, font_->getPage(0));
     Graphics::IOrvexTexture* second = font_->getPage(1);
@@ -236,9 +251,10 @@ TEST_F(BitmapFontLoad, MalformedFilesAreRefusedWithAResetFontAndAReason) {
     EXPECT_EQ(OxBitmapFontLoader::kErrNullFont, loader_->load(nullptr, u"font_00"));
 }
 
-// A page that is no picture fails the load, whichever page it is, before any texture is made;
-// so does a first page that is a picture but cannot be made into a texture. The reason names
-// the page as the system spells it.
+// A page that is no picture fails the load, whichever page it is, before any texture is made
+// (so the second page, whose texture waits until it is drawn from, is read at the load); so
+// does a first page that is a picture but cannot be made into a texture. The reason names the
+// page as the system spells it and says what is wrong with it.
 TEST_F(BitmapFontLoad, APageThatIsNoPictureOrAFirstPageWithoutATextureFailsTheLoad) {
     const struct {
         const char* name;
@@ -248,11 +264,11 @@ TEST_F(BitmapFontLoad, APageThatIsNoPictureOrAFirstPageWithoutATextureFailsTheLo
     } cases[] = {
         {"first page no picture",
          {"broken.png", "font_00_1.png"},
-         "Font/font_00/font_00.fnt: page Font/font_00/broken.png is not a picture (not a readable image)",
+         "Font/font_00/font_00.fnt: page Font/font_00/broken.png is not a picture (not a readable image (",
          0},
         {"second page no picture",
          {"font_00_0.png", "broken.png"},
-         "Font/font_00/font_00.fnt: page Font/font_00/broken.png is not a picture (not a readable image)",
+         "Font/font_00/font_00.fnt: page Font/font_00/broken.png is not a picture (not a readable image (",
          0},
         {"first page without a texture",
          {"refused.png", "font_00_1.png"},
@@ -267,7 +283,7 @@ TEST_F(BitmapFontLoad, APageThatIsNoPictureOrAFirstPageWithoutATextureFailsTheLo
         std::vector<std::u16string> entries;
         for (const std::string& page : c.pages) entries.emplace_back(page.begin(), page.end());
         EXPECT_EQ(OxBitmapFontLoader::kErrFailed, load(file.bytes, entries)) << c.name;
-        EXPECT_EQ(c.reason, loader_->getLastError()) << c.name;
+        EXPECT_EQ(0u, loader_->getLastError().rfind(c.reason, 0)) << c.name << ": " << loader_->getLastError();
         EXPECT_EQ(c.textures, rig_.textures.sources.size()) << c.name;
         EXPECT_EQ(0, font_->glyphs.count()) << c.name;
         EXPECT_TRUE(font_->pages.empty()) << c.name;

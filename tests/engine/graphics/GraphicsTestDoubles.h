@@ -131,9 +131,8 @@ public:
     std::vector<DrawCall> calls;
 };
 
-// Makes a texture of each opened source, named after the source. A source whose name contains
-// "broken" is no picture: it fails the check and makes no texture; one whose name contains
-// "refused" passes the check, but no texture is made of it (as when the device refuses one).
+// Makes a texture of each opened source, named after the source; refuses sources whose name
+// contains "broken" or "refused" (as when the picture is damaged or the device refuses it).
 class RecordingTextureManager : public IOrvexTextureManager {
 public:
     uint32_t retain() override { return 1; }
@@ -162,23 +161,8 @@ public:
     void releaseUnused() override {}
     bool contains(const std::u16string*) override { return false; }
     void releaseTexture(const std::u16string*) override {}
-    int32_t checkImage(Reader* source, std::string* why) override {
-        if (source == nullptr || !source->isOpen()) {
-            return kOxErrInvalidArgument;
-        }
-        const std::u16string name = source->getFileName();
-        checked.push_back(name);
-        if (name.find(u"broken") != std::u16string::npos) {
-            if (why != nullptr) {
-                *why = "not a readable image";
-            }
-            return kOxErrFailed;
-        }
-        return kOxOk;
-    }
 
     std::vector<std::u16string> sources;
-    std::vector<std::u16string> checked;
 };
 
 class MockGraphics : public IOrvexGraphics {

@@ -71,7 +71,6 @@ public:
     void releaseUnused() override {}
     bool contains(const std::u16string*) override { return false; }
     void releaseTexture(const std::u16string*) override {}
-    int32_t checkImage(Reader*, std::string*) override { return -1; }
 
     int destroyed = 0;
 };

@@ -299,6 +299,33 @@ TEST(ImageDecoderTest, PngChunksLongerThanTheFileAreRefusedBeforeTheDecoderMakes
     }
 }
 
+// Reading the size decodes nothing, so it walks a PNG's chunks itself: a file that ends between
+// two chunks, before its end chunk, is refused as well as one whose chunk runs past the end.
+TEST(ImageDecoderTest, ReadingTheSizeRefusesAPngWhoseChunksDoNotReachItsEndChunk) {
+    const Bytes png = encode("png", 4, 4, 4, std::vector<uint8_t>(64, 0x80));
+    Bytes longChunk = png;
+    const char* data = "IDAT";
+    const auto type = std::search(longChunk.begin(), longChunk.end(), data, data + 4);
+    ASSERT_NE(longChunk.end(), type);
+    const uint8_t length[4] = {0x7F, 0xFF, 0xFF, 0xF0};
+    std::copy(length, length + 4, type - 4);
+    const struct {
+        const char* name;
+        Bytes bytes;
+        const char* reason;
+    } cases[] = {
+        {"without its end chunk", Bytes(png.begin(), png.end() - 12), "the file ends before its end chunk"},
+        {"a chunk longer than the file", longChunk, "a chunk runs past the end of the file"},
+        {"no picture", Bytes{'n', 'o', 'p', 'e'}, "not a readable image ("},
+    };
+    for (const auto& c : cases) {
+        uint32_t width = 0, height = 0;
+        std::string error;
+        EXPECT_FALSE(readImageSize(c.bytes.data(), c.bytes.size(), width, height, error)) << c.name;
+        EXPECT_EQ(0u, error.find(c.reason)) << c.name << ": " << error;
+    }
+}
+
 TEST(ImageDecoderTest, DdsSizesAreCheckedBeforeAnythingIsAllocated) {
     struct Case {
         const char* name;
