@@ -32,8 +32,8 @@ OxTextureManager::OxTextureManager(OxRenderer* renderer) : renderer_(renderer) {
 OxTextureManager::~OxTextureManager() { clear(); }
 
 const std::u16string& OxTextureManager::fallbackImageName() {
-    static const std::u16string name = u"noImage.bmp";
-    return name;
+    static const std::u16string kName = kFallbackImageName;
+    return kName;
 }
 
 IOrvexTextureData* OxTextureManager::findRetained(const std::u16string& key) {
@@ -259,6 +259,10 @@ bool OxTextureManager::contains(const std::u16string* name) {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     return cache_.find(*name) != cache_.end();
+}
+
+void OxTextureManager::reportMissingImage(const std::u16string& name) {
+    reportFailedLoad(name, "it is missing", "nothing is shown in its place");
 }
 
 void OxTextureManager::releaseTexture(const std::u16string* name) {

@@ -31,6 +31,7 @@ public:
     void releaseUnused() override;
     bool contains(const std::u16string* name) override;
     void releaseTexture(const std::u16string* name) override;
+    void reportMissingImage(const std::u16string& name) override;
 
     // The image the manager shows for a missing or broken one, opened by this relative name.
     static const std::u16string& fallbackImageName();
@@ -46,7 +47,8 @@ private:
     // another thread cached meanwhile).
     int32_t cacheLoaded(IOrvexTextureData** out, const std::u16string& key, OxRefPtr<Platform::Gpu::GpuTexture> texture,
                         bool named);
-    // One line on stderr, whatever the debug setting, the first time `key` fails to load.
+    // One line on stderr, whatever the debug setting, the first time `key` fails to load or is
+    // reported missing.
     void reportFailedLoad(const std::u16string& key, const std::string& why, const char* outcome);
     Platform::Gpu::GpuTexture* loadFallback(const std::u16string& key, const std::string& why);
     template <typename Make>

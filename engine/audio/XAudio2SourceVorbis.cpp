@@ -120,8 +120,11 @@ bool XAudio2SourceVorbis::play() {
     }
     stopping_ = false;
     endSeenWhileStopping_ = false;
-    if (!refill()) {
-        stop();  // nothing to play: the source stays stopped
+    // A stream without audio stays stopped. One stopped for good has nothing left to decode, yet
+    // starts and counts as playing, silently, so that its owner's play, pause and resume keep
+    // their meaning on it.
+    if (!refill() && !stoppedForGood_) {
+        stop();
         return false;
     }
     thread_.resume();
@@ -145,6 +148,7 @@ bool XAudio2SourceVorbis::stop() {
         std::lock_guard guard(refillLock_);
         decoder_.close();
     }
+    stoppedForGood_ = true;
     // A refill that was under way when the voice was flushed may have queued more.
     if (voice_ != nullptr) {
         voice_->flushSourceBuffers();

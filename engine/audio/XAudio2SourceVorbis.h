@@ -29,7 +29,8 @@ public:
     bool open(const std::u16string& name, IO::StreamIO::IOrvexStreamReader& reader);
     const std::string& getOpenFault() const { return openFault_; }
 
-    // False when the stream has nothing to play (it was stopped, or holds no audio).
+    // False when the stream holds no audio. After a stop it is true and the source counts as
+    // playing, though nothing is heard.
     bool play() override;
     bool playNew() override;
     // Stops for good: the thread ends and the decoder closes, so a later play stays silent.
@@ -55,7 +56,8 @@ private:
     uint32_t ringIndex_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> endSeenWhileStopping_{false};
-    bool finished_ = false;  // no more data will be decoded; under refillLock_
+    std::atomic<bool> stoppedForGood_{false};  // the decoder is closed
+    bool finished_ = false;                    // no more data will be decoded; under refillLock_
     // The game thread refills once on play, the streaming thread on every wake-up.
     std::mutex refillLock_;
 };

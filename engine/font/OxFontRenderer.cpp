@@ -204,6 +204,8 @@ void OxFontRenderer::applyTag(const MarkupTag& tag, const MarkupParameters& para
             penOffset_ += static_cast<float>(literalToInt(tag.literal)) * unit() * 0.5f;
         } else if (const auto* value = parameter != nullptr ? boost::any_cast<int32_t>(parameter) : nullptr) {
             penOffset_ += static_cast<float>(*value) * unit() * 0.5f;
+        } else if (const auto* wide = parameter != nullptr ? boost::any_cast<int64_t>(parameter) : nullptr) {
+            penOffset_ += static_cast<float>(*wide) * unit() * 0.5f;
         }
     }
 }

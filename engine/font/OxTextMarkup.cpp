@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <type_traits>
 
 #include "engine/system/OxStringConvert.h"
 
@@ -34,11 +35,17 @@ std::u16string textOf(const boost::any& value) {
     return {};
 }
 
+// An integer entry is written at its own width, 64-bit ones whole; one of the other signedness
+// than asked is the same bits read the asked way.
+template <typename Signed>
+std::string integerText(Signed value, bool asSigned) {
+    return asSigned ? std::to_string(value) : std::to_string(static_cast<std::make_unsigned_t<Signed>>(value));
+}
+
 std::u16string formatted(const boost::any* value, char16_t format) {
     if (value == nullptr) {
         return {};
     }
-    char buffer[64];
     switch (format) {
         case 0:
         case u's':
@@ -48,20 +55,20 @@ std::u16string formatted(const boost::any* value, char16_t format) {
         case u'D':
         case u'u':
         case u'U': {
-            uint32_t bits = 0;
+            const bool asSigned = format == u'd' || format == u'D';
             if (const auto* i = boost::any_cast<int32_t>(value)) {
-                bits = static_cast<uint32_t>(*i);
-            } else if (const auto* u = boost::any_cast<uint32_t>(value)) {
-                bits = *u;
-            } else {
-                return {};
+                return ascii(integerText(*i, asSigned).c_str());
             }
-            if (format == u'd' || format == u'D') {
-                std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(static_cast<int32_t>(bits)));
-            } else {
-                std::snprintf(buffer, sizeof buffer, "%u", static_cast<unsigned>(bits));
+            if (const auto* u = boost::any_cast<uint32_t>(value)) {
+                return ascii(integerText(static_cast<int32_t>(*u), asSigned).c_str());
             }
-            return ascii(buffer);
+            if (const auto* l = boost::any_cast<int64_t>(value)) {
+                return ascii(integerText(*l, asSigned).c_str());
+            }
+            if (const auto* ul = boost::any_cast<uint64_t>(value)) {
+                return ascii(integerText(static_cast<int64_t>(*ul), asSigned).c_str());
+            }
+            return {};
         }
         case u'f':
         case u'F':

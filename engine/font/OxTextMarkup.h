@@ -3,7 +3,7 @@
 // brackets read one at a time by the font renderer.
 //
 // Parameter entries understood: std::u16string, const char16_t*, char16_t* (text); int32_t,
-// uint32_t (integers); float; Graphics::OxColor. Entries of other types, and indices past the
+// uint32_t, int64_t, uint64_t (integers); float; Graphics::OxColor. Entries of other types, and indices past the
 // end of the list, give empty text in placeholders and leave tags without effect.
 #include <cstddef>
 #include <optional>

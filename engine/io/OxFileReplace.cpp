@@ -68,7 +68,7 @@ bool replaceFileAtomically(const std::u16string& path, const std::function<bool(
 
 std::vector<std::u16string> findUnfinishedReplacements(const std::u16string& directory) {
     std::vector<std::u16string> found;
-    for (const std::u16string& name : listFileNames(directory)) {
+    for (const std::u16string& name : listNonDirectoryNames(directory)) {
         if (isPending(name)) {
             found.push_back(directory + name);
         }

@@ -18,7 +18,9 @@ bool replaceFileAtomically(const std::u16string& path, const std::function<bool(
 
 // The new files that a replacement stopped between its write and its rename (the process was
 // killed) left in `directory`: each as `directory` followed by its name, which ends in ".new";
-// sorted.
+// sorted. Whatever else that is not a directory bears such a name is listed too, so that a named
+// pipe or a dangling link in a new file's place is found and cleared rather than left to fail
+// every later write.
 std::vector<std::u16string> findUnfinishedReplacements(const std::u16string& directory);
 // Finishes such a replacement: the new file at `pending` is renamed over the file it was written
 // to replace (its path without ".new"). False, with nothing changed, when the rename fails.

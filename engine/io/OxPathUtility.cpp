@@ -16,6 +16,39 @@ bool startsWith(const std::u16string& text, std::size_t at, std::u16string_view 
 
 namespace Kernel = Platform::Kernel;
 
+FileKind fromKernel(Kernel::FileKind kind) {
+    switch (kind) {
+        case Kernel::FileKind::kMissing:
+            return FileKind::kMissing;
+        case Kernel::FileKind::kRegular:
+            return FileKind::kFile;
+        case Kernel::FileKind::kDirectory:
+            return FileKind::kDirectory;
+        case Kernel::FileKind::kNamedPipe:
+            return FileKind::kNamedPipe;
+        case Kernel::FileKind::kDevice:
+            return FileKind::kDevice;
+        case Kernel::FileKind::kSocket:
+            return FileKind::kSocket;
+        case Kernel::FileKind::kDanglingLink:
+            return FileKind::kDanglingLink;
+        case Kernel::FileKind::kUnknown:
+            break;
+    }
+    return FileKind::kUnknown;
+}
+
+std::vector<std::u16string> widenNames(const std::vector<std::string>& names) {
+    std::vector<std::u16string> wideNames;
+    for (const std::string& name : names) {
+        std::u16string wide;
+        if (toWideString(name, wide)) {
+            wideNames.push_back(std::move(wide));
+        }
+    }
+    return wideNames;
+}
+
 bool createDirectoriesAbsolute(const std::u16string& path) {
     const std::string native = toNativePath(path);
     if (native.empty()) {
@@ -133,19 +166,41 @@ bool createEmptyFile(const std::u16string& path) {
     return true;
 }
 
-bool fileExists(const std::u16string& path) {
+FileKind getFileKind(const std::u16string& path) {
     const std::string native = toNativePath(makeAbsolutePath(path));
-    if (native.empty()) {
-        return false;
-    }
-    return Kernel::isRegularFile(native);
+    return native.empty() ? FileKind::kMissing : fromKernel(Kernel::fileKind(native));
 }
 
+std::string describeFileKind(FileKind kind) {
+    switch (kind) {
+        case FileKind::kMissing:
+            return "it is missing";
+        case FileKind::kFile:
+            return "it is a file";
+        case FileKind::kDirectory:
+            return "it is a directory, not a file";
+        case FileKind::kNamedPipe:
+            return "it is a named pipe, not a file";
+        case FileKind::kDevice:
+            return "it is a device, not a file";
+        case FileKind::kSocket:
+            return "it is a socket, not a file";
+        case FileKind::kDanglingLink:
+            return "it is a symbolic link to nothing";
+        case FileKind::kUnknown:
+            break;
+    }
+    return "it cannot be examined";
+}
+
+bool fileExists(const std::u16string& path) { return getFileKind(path) == FileKind::kFile; }
+
 bool deleteFileIfExists(const std::u16string& path) {
-    if (!fileExists(path)) {
+    const FileKind kind = getFileKind(path);
+    if (kind == FileKind::kMissing) {
         return true;
     }
-    return Kernel::removeFile(toNativePath(makeAbsolutePath(path)));
+    return kind != FileKind::kDirectory && Kernel::removeFile(toNativePath(makeAbsolutePath(path)));
 }
 
 bool renameFileNoReplace(const std::u16string& from, const std::u16string& to) {
@@ -160,18 +215,13 @@ bool createDirectories(const std::u16string& path) {
 }
 
 std::vector<std::u16string> listFileNames(const std::u16string& directory) {
-    std::vector<std::u16string> names;
     const std::string native = toNativePath(makeAbsolutePath(directory));
-    if (native.empty()) {
-        return names;
-    }
-    for (const std::string& name : Kernel::listFileNames(native)) {
-        std::u16string wide;
-        if (toWideString(name, wide)) {
-            names.push_back(std::move(wide));
-        }
-    }
-    return names;
+    return native.empty() ? std::vector<std::u16string>() : widenNames(Kernel::listFileNames(native));
+}
+
+std::vector<std::u16string> listNonDirectoryNames(const std::u16string& directory) {
+    const std::string native = toNativePath(makeAbsolutePath(directory));
+    return native.empty() ? std::vector<std::u16string>() : widenNames(Kernel::listNonDirectoryNames(native));
 }
 
 }  // namespace Orvex::IO

@@ -29,9 +29,30 @@ std::string toNativePath(const std::u16string& path);
 // The path as the OS spells it ('/' separators), still wide: how messages name a file.
 std::u16string toSystemSpelling(const std::u16string& path);
 
+// What stands at a path, told without opening it: the open of a named pipe waits for a writer,
+// so a file to be read is looked at first, and what is not a file is refused with a line.
+enum class FileKind {
+    kMissing,
+    kFile,
+    kDirectory,
+    kNamedPipe,
+    kDevice,
+    kSocket,
+    kDanglingLink,  // a symbolic link to nothing
+    kUnknown,       // it cannot be examined
+};
+
 // These make the path absolute first.
+FileKind getFileKind(const std::u16string& path);
+// How a line names what stands there: "it is a named pipe, not a file", "it is missing" ...
+std::string describeFileKind(FileKind kind);
+// Creates the file, or empties it; false, without waiting, when something other than a file
+// stands there.
 bool createEmptyFile(const std::u16string& path);
+// A regular file (a link to one counts); never opens it.
 bool fileExists(const std::u16string& path);
+// True when nothing is there; else removes the name (a file, a named pipe, a link ...), never a
+// directory.
 bool deleteFileIfExists(const std::u16string& path);
 // Gives the file a new name; false, with nothing changed, when a file of that name exists.
 bool renameFileNoReplace(const std::u16string& from, const std::u16string& to);
@@ -39,5 +60,7 @@ bool renameFileNoReplace(const std::u16string& from, const std::u16string& to);
 bool createDirectories(const std::u16string& path);
 // The names of the files directly in the directory, sorted; empty when it cannot be read.
 std::vector<std::u16string> listFileNames(const std::u16string& directory);
+// The same with everything else that is not a directory: named pipes, devices, dangling links.
+std::vector<std::u16string> listNonDirectoryNames(const std::u16string& directory);
 
 }  // namespace Orvex::IO

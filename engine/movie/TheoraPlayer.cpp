@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <set>
 #include <string>
 
 #include "engine/io/OxPathUtility.h"
 #include "engine/movie/MoviePacing.h"
 #include "engine/movie/PcmConversion.h"
 #include "engine/movie/YuvToRgbTables.h"
+#include "engine/system/OxNeverDestroyed.h"
 #include "engine/system/OxStringConvert.h"
 #include "platform/kernel/DebugOutput.h"
 
@@ -40,6 +43,18 @@ void reportMovieFault(const std::string& name, const std::string& fault) {
     Kernel::errorOutput(Orvex::System::widen("Cannot play the movie " + name + ": " + fault));
 }
 
+// Whether a movie that cannot be opened is asked for the first time this run: a scene entered
+// again (the title's backdrop) asks for it again, and it is named once, not at every entry.
+bool firstUnopenedAsk(const std::string& name) {
+    struct Asked {
+        std::mutex lock;
+        std::set<std::string> names;
+    };
+    static Orvex::System::OxNeverDestroyed<Asked> asked;
+    std::lock_guard<std::mutex> hold(asked.get().lock);
+    return asked.get().names.insert(name).second;
+}
+
 }  // namespace
 
 TheoraPlayer::TheoraPlayer(Gpu::GpuDevice* device, Platform::Audio::AudioEngine* engine,
@@ -62,7 +77,9 @@ bool TheoraPlayer::open(const std::u16string& path, Orvex::IO::StreamIO::IOrvexS
     damageReported_ = false;
     lastPageEnded_ = false;
     if (!reader->open(path)) {
-        reportMovieFault(name_, "the file cannot be opened");
+        if (firstUnopenedAsk(name_)) {
+            reportMovieFault(name_, "the file cannot be opened");
+        }
         return false;
     }
     reader_ = reader;

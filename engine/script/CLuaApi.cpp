@@ -203,6 +203,11 @@ int CLuaApi::callFunctionArgs(const char* name, int n, int nresults, const char*
         return kStackShort;
     }
     lua_getfield(state_, LUA_GLOBALSINDEX, name);
+    if (!lua_isfunction(state_, -1)) {
+        // Calling it would raise an error that nothing catches and end the program.
+        lua_pop(state_, 1);
+        return kNoFunction;
+    }
     for (int i = 0; i < n; ++i) {
         lua_pushstring(state_, strings[i]);
     }

@@ -19,6 +19,8 @@ public:
     // Returned by the call operations when the arguments or results would not fit the native
     // stack limit of the Lua library, and when the string count does not match `n`.
     static constexpr int kStackShort = -1;
+    // Returned by the call operations when the global holds no function: nothing is called.
+    static constexpr int kNoFunction = -2;
 
     CLuaApi(uint8_t* area, uint32_t capacity);
     ~CLuaApi();
@@ -42,7 +44,8 @@ public:
     int runBuffer(const uint8_t* bytes, size_t size, const char* chunkName);
     int doChunk(const char* name);
 
-    // Calls the global `name` with `n` string arguments, unprotected. Returns 0.
+    // Calls the global `name` with `n` string arguments, unprotected. Returns 0, or kNoFunction
+    // when there is no such function: the caller, who knows the script, tells of it.
     int callFunctionArgs(const char* name, int n, int nresults, const char* const* strings);
 
     template <typename... Strings>

@@ -83,25 +83,8 @@ void CScriptingAction::update() {
     }
     std::vector<CScriptValue> results;
     script_->callFunctionPath(results, {"Game", "Action", "updateAction"}, 1, {CScriptValue(context_.getFrameTime())});
-    // Lua's truth: only false and nil end the action; a number, 0 included, keeps it running. A
-    // boolean result comes back as an integer of 1 or 0.
-    bool keepRunning = false;
-    if (!results.empty()) {
-        const CScriptValue& result = results.front();
-        switch (result.getType()) {
-            case CScriptValue::kNil:
-                break;
-            case CScriptValue::kBoolean:
-                keepRunning = result.asBool();
-                break;
-            case CScriptValue::kInteger:
-                keepRunning = result.asInteger() != 0;
-                break;
-            default:
-                keepRunning = true;
-                break;
-        }
-    }
+    // Lua's truth: only false and nil end the action; a number, 0 included, keeps it running.
+    const bool keepRunning = CScriptController::isFirstResultTrue(results);
     if (!keepRunning) {
         setActive(false);
     }

@@ -98,6 +98,27 @@ CActor* CActor::findByCategoryValues(const void* pointer) {
     return pointer != nullptr && found != live.actors.end() ? static_cast<CActor*>(const_cast<void*>(*found)) : nullptr;
 }
 
+OxMADObject* CActor::findLiveSprite(const void* pointer) {
+    if (pointer == nullptr) {
+        return nullptr;
+    }
+    LiveActors& live = liveActors();
+    std::lock_guard<std::mutex> guard(live.lock);
+    // An actor in the set has not begun to go: its sprites are still there.
+    for (const void* each : live.actors) {
+        const auto* actor = static_cast<const CActor*>(each);
+        if (actor->getAnimation().get() == pointer) {
+            return actor->getAnimation().get();
+        }
+        for (const auto& sprite : actor->sprites_) {
+            if (sprite.get() == pointer) {
+                return sprite.get();
+            }
+        }
+    }
+    return nullptr;
+}
+
 CActor::CActor(IGameContext& context) : context_(context) {
     {
         LiveActors& live = liveActors();
@@ -137,12 +158,8 @@ const std::u16string& CActor::getName() const {
     return CCellObject::getName();
 }
 
-std::vector<Dungeon::CCellObject*> CActor::getDependentObjects() const {
-    std::vector<Dungeon::CCellObject*> items;
-    for (const auto& item : items_) {
-        items.push_back(item.get());
-    }
-    return items;
+std::vector<std::shared_ptr<Dungeon::CCellObject>> CActor::getDependentObjects() const {
+    return {items_.begin(), items_.end()};
 }
 
 bool CActor::runSetupScript(const std::u16string& folder) {

@@ -64,6 +64,9 @@ public:
     static CActor* findLiveActor(const void* pointer);
     // The living actor whose category values start at that address; null for anything else.
     static CActor* findByCategoryValues(const void* pointer);
+    // The body or one of the other three sprites of a living actor, at that address; null for
+    // anything else.
+    static Orvex::MossbellLib::OxMADObject* findLiveSprite(const void* pointer);
 
     // Cell-object part.
     int32_t getCellObjectType() const override { return kActor; }
@@ -81,7 +84,7 @@ public:
     const std::u16string& getOriginalName() const { return CCellObject::getName(); }
     // The look is rebuilt from the actor's own folder, and the items it carries with it.
     std::u16string getFolderPath() const override { return folder_; }
-    std::vector<Dungeon::CCellObject*> getDependentObjects() const override;
+    std::vector<std::shared_ptr<Dungeon::CCellObject>> getDependentObjects() const override;
     // Loads the folder's two scripts; false on any failure (the actor is then not used).
     virtual bool setup(const std::u16string& folder);
     virtual int32_t getActorType() const = 0;

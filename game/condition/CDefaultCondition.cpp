@@ -58,13 +58,14 @@ bool CDefaultCondition::playMusic(const std::u16string& path) {
 void CDefaultCondition::forgetRoom() {
     lastRoom_.reset();
     inRoom_ = false;
+    inShop_ = false;
 }
 
 void CDefaultCondition::checkRoom() {
     CActor& actor = getActor();
     const Dungeon::CMapCell* cell = actor.getCell();
     // Both rooms are held across the room events, whose scripts may clear the rooms or break the
-    // walls. A room that vanished since the last check was left, and has no shop to leave.
+    // walls. A room that vanished since the last check was left.
     const std::shared_ptr<Dungeon::CRoom> room = cell != nullptr ? Orvex::System::sharedFrom(cell->room) : nullptr;
     const std::shared_ptr<Dungeon::CRoom> last = lastRoom_.lock();
     busy_ = true;
@@ -77,13 +78,16 @@ void CDefaultCondition::checkRoom() {
         } else if (inRoom_) {
             actor.callEvent("onRoomOut");
         }
-        // Leaving a shop into another shop changes nothing.
-        if (last != nullptr && isPlayer() && last->shop != nullptr && (room == nullptr || room->shop == nullptr)) {
-            leaveShop(*last);
+        // Leaving a shop into another shop changes nothing. A shop room that vanished was left
+        // all the same, and its music must stop.
+        const bool leftShop = last != nullptr ? last->shop != nullptr : inShop_;
+        if (leftShop && isPlayer() && (room == nullptr || room->shop == nullptr)) {
+            leaveShop(last.get());
         }
     }
     lastRoom_ = room;
     inRoom_ = room != nullptr;
+    inShop_ = room != nullptr && room->shop != nullptr;
     busy_ = false;
 }
 
@@ -106,20 +110,22 @@ void CDefaultCondition::enterRoom(Dungeon::CRoom& room) {
     }
 }
 
-void CDefaultCondition::leaveShop(Dungeon::CRoom& shopRoom) {
+void CDefaultCondition::leaveShop(Dungeon::CRoom* shopRoom) {
     Dungeon::CDungeon* floor = getDungeon();
     if (floor == nullptr) {
         return;
     }
     Dungeon::FloorState& state = floor->getFloorState();
-    if (shopRoom.shop->getTotalSellPrice() > 0) {
+    // A vanished shop took its record along: with no shop room left, nothing tells goods carried
+    // out from goods left behind, so nothing is owed.
+    if (shopRoom != nullptr && shopRoom->shop->getTotalSellPrice() > 0) {
         // Gone with goods not paid for: the floor calls the guards and the room stops being a
         // shop.
         state.robber = 1;
         Dungeon::setFloorText(state.currentBgmPath, kRobberMusic);
-        shopRoom.shop->clear();
-        shopRoom.shop.reset();
-        shopRoom.roomType = 0;
+        shopRoom->shop->clear();
+        shopRoom->shop.reset();
+        shopRoom->roomType = 0;
         floor->doAdventureScript(kRobberStory, 0, 0);
     }
     playMusic(Dungeon::getFloorText(state.currentBgmPath));

@@ -38,13 +38,17 @@ private:
     void forgetRoom();
     void checkRoom();
     void enterRoom(Dungeon::CRoom& room);
-    void leaveShop(Dungeon::CRoom& shopRoom);
+    // Plays the floor's music again; a shop room still there (not null) first calls the guards
+    // when the player owes it.
+    void leaveShop(Dungeon::CRoom* shopRoom);
     bool playMusic(const std::u16string& path);
 
     // Weak: the room may vanish between two checks (Dungeon.breakingWall, Map.clearRoom), and a
     // vanished room counts as left.
     std::weak_ptr<Dungeon::CRoom> lastRoom_;
     bool inRoom_ = false;
+    // Whether that room was a shop, for when it vanished with its shop record.
+    bool inShop_ = false;
     // Set while a check runs, so the room events it raises do not start another.
     bool busy_ = false;
 };

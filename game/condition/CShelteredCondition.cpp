@@ -98,6 +98,8 @@ void CShelteredCondition::buildShelter() {
             texture_ = Orvex::Graphics::OxRefPtr<Orvex::Graphics::IOrvexTexture>::adopt(made);
         }
         reader.close();
+    } else if (textures != nullptr) {
+        textures->reportMissingImage(kHollowPath);
     }
     if (texture_ == nullptr) {
         Orvex::System::debugOutput(Orvex::System::formatWide(u"Shelter picture not loaded: %s\n", kHollowPath));

@@ -63,7 +63,11 @@ Orvex::Graphics::OxRefPtr<Orvex::Graphics::IOrvexTexture> CPlayerLayer::loadText
     Orvex::Graphics::IOrvexTextureManager* textures =
         services_.renderer != nullptr ? services_.renderer->getTextureManager() : nullptr;
     Orvex::IO::StreamIO::IOrvexStreamReader& reader = services_.actions->getGameContext().getArchiveReader();
-    if (textures == nullptr || !reader.open(path)) {
+    if (textures == nullptr) {
+        return {};
+    }
+    if (!reader.open(path)) {
+        textures->reportMissingImage(path);
         return {};
     }
     Orvex::Graphics::IOrvexTexture* texture = nullptr;

@@ -24,10 +24,11 @@ using Actor::CActor;
 using Item::CItem;
 using Orvex::System::formatWide;
 
-constexpr const char16_t* kHitLine =
-    u"<0:COLOR>%s</COLOR>は<0:COLOR>%s</COLOR>に<1:COLOR>%d</COLOR>のダメージを与えた！";
-constexpr const char16_t* kNamedHitLine =
-    u"<0:COLOR>%s</COLOR>は%sで<0:COLOR>%s</COLOR>に<1:COLOR>%d</COLOR>のダメージを与えた！";
+// A hit is told in two log lines, who struck whom and then how much, so that each fits the
+// log window whatever the names.
+constexpr const char16_t* kHitLine = u"<0:COLOR>%s</COLOR>は<0:COLOR>%s</COLOR>に";
+constexpr const char16_t* kNamedHitLine = u"<0:COLOR>%s</COLOR>は%sで<0:COLOR>%s</COLOR>に";
+constexpr const char16_t* kDealtLine = u"<1:COLOR>%d</COLOR>のダメージを与えた！";
 constexpr const char16_t* kMissLine = u"<0:COLOR>%s</COLOR>の攻撃はあたらなかった。";
 constexpr const char16_t* kParryLine = u"<0:COLOR>%s</COLOR>の攻撃は受け流された。";
 constexpr const char16_t* kCriticalLine = u"会心の一撃！";
@@ -41,6 +42,17 @@ constexpr const char16_t* kDecoySuffix = u"になった";
 constexpr const char16_t* kRaised = u"上がった";
 constexpr const char16_t* kLowered = u"下がった";
 constexpr const char16_t* kRecovered = u"回復した";
+
+// Whether a scapegoat is handed the change itself: when any of its values is not a gain.
+bool anyNotPositive(const CDamageParam::ActorStatus& change) {
+    return change.level <= 0 || change.maxLife <= 0.0f || change.life <= 0.0f || change.maxHungerPoint <= 0.0f ||
+           change.hungerPoint <= 0.0f || change.maxForce <= 0 || change.force <= 0;
+}
+// The slot count plays no part in it.
+bool anyNotPositive(const CDamageParam::ItemStatus& change) {
+    return change.attack <= 0 || change.defense <= 0 || change.curse <= 0 || change.blessed <= 0 ||
+           change.frozen <= 0 || change.unidentified <= 0;
+}
 
 constexpr float kHitChance = 95.0f;
 constexpr float kDrunkHitChance = 20.0f;
@@ -164,9 +176,11 @@ void CDamageCalculator::logDamage(int32_t damage) const {
     if (!result_.isHit) {
         log(formatWide(kMissLine, attackerName()));
     } else if (param_.damageName.empty()) {
-        log(formatWide(kHitLine, attackerName(), target_.getName(), damage));
+        log(formatWide(kHitLine, attackerName(), target_.getName()));
+        log(formatWide(kDealtLine, damage));
     } else {
-        log(formatWide(kNamedHitLine, attackerName(), param_.damageName, target_.getName(), damage));
+        log(formatWide(kNamedHitLine, attackerName(), param_.damageName, target_.getName()));
+        log(formatWide(kDealtLine, damage));
     }
 }
 
@@ -401,14 +415,16 @@ void CDamageCalculator::applyFixed() {
     result_.isHit = true;
     result_.damage = param_.fixedValue;
     if (param_.originActor != nullptr && param_.originActor != &target_ && param_.originItem == nullptr) {
-        log(formatWide(kHitLine, param_.originActor->getName(), target_.getName(), magnitude(param_.fixedValue)));
+        log(formatWide(kHitLine, param_.originActor->getName(), target_.getName()));
+        log(formatWide(kDealtLine, magnitude(param_.fixedValue)));
     } else {
         log(formatWide(kTakenLine, target_.getName(), magnitude(param_.fixedValue)));
     }
 }
 
 void CDamageCalculator::applyActorStatus() {
-    if (passToScapegoat(0.0f)) {
+    // The search comes before anything is applied, so nothing has been computed yet.
+    if (passToScapegoat(result_.damage)) {
         return;
     }
     const CDamageParam::ActorStatus& change = param_.actorStatus;
@@ -534,7 +550,8 @@ void CDamageCalculator::wearOutAmulet() {
 }
 
 void CDamageCalculator::applyItemStatus() {
-    if (passToScapegoat(0.0f)) {
+    // The search comes before anything is applied, so nothing has been computed yet.
+    if (passToScapegoat(result_.damage)) {
         return;
     }
     const CDamageParam::ItemStatus& change = param_.itemStatus;
@@ -650,12 +667,21 @@ bool CDamageCalculator::passToScapegoat(float computed) {
                 taken.conditionType = param_.conditionType;
                 break;
             case CDamageParam::kActorStatus:
-                taken.kind = CDamageParam::kActorStatus;
-                taken.actorStatus = param_.actorStatus;
-                break;
+                if (anyNotPositive(param_.actorStatus)) {
+                    taken.kind = CDamageParam::kActorStatus;
+                    taken.actorStatus = param_.actorStatus;
+                    break;
+                }
+                // Nothing but gains: the scapegoat takes the record's item change instead.
+                [[fallthrough]];
             case CDamageParam::kItemStatus:
-                taken.kind = CDamageParam::kItemStatus;
-                taken.itemStatus = param_.itemStatus;
+                if (anyNotPositive(param_.itemStatus)) {
+                    taken.kind = CDamageParam::kItemStatus;
+                    taken.itemStatus = param_.itemStatus;
+                } else {
+                    taken.kind = CDamageParam::kFixed;
+                    taken.fixedValue = computed;
+                }
                 break;
             default:
                 taken.kind = CDamageParam::kFixed;

@@ -112,6 +112,7 @@ private:
     // Warding off a loss may wear the equipped amulet out into the worn-out kind.
     void wearOutAmulet();
     // Hands the damage to the first other participant that takes curses; true when one did.
+    // `computed` is what it takes when the change becomes a fixed damage for it.
     bool passToScapegoat(float computed);
     bool equipped(const Actor::CActor* actor, uint32_t ability) const;
     bool isPlayer(const Actor::CActor* actor) const;

@@ -37,8 +37,9 @@ public:
     // own folder); empty for a bare object.
     virtual std::u16string getFolderPath() const { return {}; }
     // The objects whose look is rebuilt with this one's: the items an actor carries, or those
-    // inside a container item.
-    virtual std::vector<CCellObject*> getDependentObjects() const { return {}; }
+    // inside a container item. Shared, so that each lives through its own rebuild even when a
+    // look script takes it away meanwhile.
+    virtual std::vector<std::shared_ptr<CCellObject>> getDependentObjects() const { return {}; }
 
     // The wide name of a cell-object type; null outside 0..2.
     static const char16_t* getCellObjectTypeName(int32_t type);

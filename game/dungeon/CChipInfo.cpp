@@ -9,7 +9,11 @@ namespace Fenwarrow::Dungeon {
 bool CChipInfo::loadTexture(Orvex::IO::StreamIO::IOrvexStreamReader& reader,
                             Orvex::Graphics::IOrvexTextureManager* textureManager) {
     releaseTexture();
-    if (textureManager == nullptr || texturePath_.empty() || !reader.open(texturePath_)) {
+    if (textureManager == nullptr || texturePath_.empty()) {
+        return false;
+    }
+    if (!reader.open(texturePath_)) {
+        textureManager->reportMissingImage(texturePath_);
         return false;
     }
     Orvex::Graphics::OxRefPtr<Orvex::Graphics::IOrvexTexture> texture;

@@ -10,6 +10,7 @@
 #include "engine/io/OxPathUtility.h"
 #include "engine/movie/TheoraPlayer.h"
 #include "engine/random/OxRandomRange.h"
+#include "engine/system/OxStringConvert.h"
 #include "engine/system/OxSystemFacade.h"
 #include "engine/thread/OxThread.h"
 #include "game/actor/CActor.h"
@@ -61,6 +62,36 @@ CScriptValue callFor(CScriptController& script, const char* name) {
     CScriptValue value;
     script.callForValue(value, name);
     return value;
+}
+
+// The functions the set-up always calls in the dungeon's set-up script and in a floor script. A
+// script that lacks one cannot set the floor up: it is turned down before any of them is called.
+// "getInitialEnemyCount" is asked only of a floor that listed enemies, and is not among them.
+constexpr const char* kDungeonSetupFunctions[] = {"getBGM", "getResourceDirectory", "getTitleImage"};
+constexpr const char* kFloorFunctions[] = {"getFloorNumber",
+                                           "getPrevScene",
+                                           "getNextScene",
+                                           "getPrevDungeon",
+                                           "getNextDungeon",
+                                           "getBackMovieFilePath",
+                                           "getMaxAutoGenerateEnemyCount",
+                                           "getEnemyAutoGenerateTurnCount",
+                                           "generate",
+                                           "setup",
+                                           "setupEvent"};
+
+// False, with a line naming the script and the first function it lacks.
+template <std::size_t N>
+bool hasFunctions(const CScriptController& script, const std::u16string& path, const char* const (&names)[N],
+                  const char16_t* what) {
+    for (const char* name : names) {
+        if (!script.hasFunction(name)) {
+            Orvex::System::errorOutput(path + u": " + what + u" has no function " + Orvex::System::widen(name) +
+                                       u"; the floor is not set up");
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -359,11 +390,10 @@ void CDungeon::openMovie(const std::u16string& path, uint32_t drawPriority, bool
     releaseMovie();
     Orvex::IO::StreamIO::IOrvexStreamReader* reader = services_.getMovieReader();
     Orvex::Graphics::IOrvexRenderer* renderer = services_.getRenderer();
-    if (path.empty() || reader == nullptr || renderer == nullptr || renderer->getGraphics() == nullptr ||
-        !reader->open(path)) {
+    // A movie the player cannot open, it names (once a run); the floor goes on without it.
+    if (path.empty() || reader == nullptr || renderer == nullptr || renderer->getGraphics() == nullptr) {
         return;
     }
-    reader->close();
     const auto audio = services_.getGameContext().getAudioDevice();
     const auto engine = audio != nullptr ? audio->getEngine() : nullptr;
     movie_ = std::make_unique<Theora::TheoraPlayer>(renderer->getGraphics()->getDevice(), engine.get());
@@ -422,8 +452,16 @@ void CDungeon::setupDungeon(const std::u16string& scriptPath) {
 
     IGameContext& context = services_.getGameContext();
     CScriptController setup(context);
-    if (!setup.loadScript(directory + u"Setup.lua", kSetupBlock) || !setup.runMain()) {
-        Orvex::System::errorOutput(directory + u"Setup.lua: the dungeon set-up script does not run");
+    const std::u16string setupPath = directory + u"Setup.lua";
+    if (!setup.loadScript(setupPath, kSetupBlock) || !setup.runMain()) {
+        Orvex::System::errorOutput(setupPath +
+                                   u": the dungeon set-up script cannot be loaded; the floor is not set up");
+        stopSetup();
+        return;
+    }
+    if (!hasFunctions(setup, setupPath, kDungeonSetupFunctions, u"the dungeon set-up script")) {
+        stopSetup();
+        return;
     }
     setFloorText(floorState_.currentBgmPath, textOf(callFor(setup, "getBGM")));
     setFloorText(floorState_.bgmPath, textOf(callFor(setup, "getBGM")));
@@ -538,6 +576,10 @@ void CDungeon::setupFloor(const std::u16string& scriptPath) {
         return;
     }
     floor.runMain();
+    if (!hasFunctions(floor, scriptPath, kFloorFunctions, u"the floor script")) {
+        stopSetup();
+        return;
+    }
     setFloorText(floorState_.floorScriptPath, scriptPath);
     floorState_.floorNumber = integerOf(callFor(floor, "getFloorNumber"));
     floorState_.prevScene = integerOf(callFor(floor, "getPrevScene"));

@@ -43,6 +43,15 @@ bool CMap::create(uint32_t cellSize, int32_t width, int32_t height) {
 }
 
 void CMap::clear() {
+    // The objects standing on the cells outlive them (a floor script may rebuild the map while
+    // its actors and items are in play): none may keep a link to a cell that is gone.
+    for (CMapCell& cell : cells_) {
+        for (CCellObject* object : cell.objects) {
+            if (object != nullptr && object->getCell() == &cell) {
+                object->setCell(nullptr);
+            }
+        }
+    }
     width_ = 0;
     height_ = 0;
     cells_.clear();
@@ -124,14 +133,7 @@ bool CMap::serialize(Orvex::Serialization::OxSerializer& serializer, const CSeri
     if (readBody(serializer, info) && !serializer.hasReadFailed()) {
         return true;
     }
-    // The restored objects outlive this map: none may keep a link to a cell of it.
-    for (CMapCell& cell : cells_) {
-        for (CCellObject* object : cell.objects) {
-            if (object != nullptr && object->getCell() == &cell) {
-                object->setCell(nullptr);
-            }
-        }
-    }
+    // The restored objects outlive this map's cells; clearing unlinks them.
     clear();
     return false;
 }

@@ -32,10 +32,12 @@ public:
     virtual ~CMap() = default;
 
     // Rebuilds the map: w x h cells of type None, each knowing its position, and one room over
-    // the whole map (not yet assigned to the cells). A cell size of 0, a non-positive size or
-    // more than kMaxCells cells is refused (false) and the map stays as it was.
+    // the whole map (not yet assigned to the cells); the objects on the old cells are taken off.
+    // A cell size of 0, a non-positive size or more than kMaxCells cells is refused (false) and
+    // the map stays as it was.
     bool create(uint32_t cellSize, int32_t width, int32_t height);
-    // No cells, rooms or chip layers; start position (0, 0).
+    // No cells, rooms or chip layers; start position (0, 0). The objects that stood on the
+    // cells stand on none afterwards.
     void clear();
 
     // Null outside the map.

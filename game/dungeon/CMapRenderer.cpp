@@ -58,6 +58,8 @@ void CMapRenderer::create() {
             darkPlane_.reset();
         }
         reader.close();
+    } else if (textures != nullptr) {
+        textures->reportMissingImage(kDarkPlanePath);
     }
     reset();
 }
@@ -154,10 +156,11 @@ void CMapRenderer::update() {
             static_cast<float>(whole(static_cast<float>(origin.y) + static_cast<float>(cell.y - cameraCellY_) * size)));
     }
     const float elapsed = floor_.getServices().getFrameTime();
-    for (CMapCell& cell : map.getCells()) {
-        // An object's update may move it to another cell; the slots are read afresh each time.
-        for (std::size_t slot = 0; slot < CMapCell::kObjectSlots; ++slot) {
-            if (CCellObject* object = cell.getObject(slot)) {
+    // An object's update runs its script, which may move it to another cell, take objects off or
+    // rebuild the whole map: the cell is looked up afresh, by its index, for every slot.
+    for (std::size_t index = 0; index < map.getCells().size(); ++index) {
+        for (std::size_t slot = 0; slot < CMapCell::kObjectSlots && index < map.getCells().size(); ++slot) {
+            if (CCellObject* object = map.getCells()[index].getObject(slot)) {
                 object->update(elapsed);
             }
         }
@@ -216,8 +219,7 @@ void CMapRenderer::drawObjects() {
         actorPriority += kRowStep;
         itemPriority += kRowStep;
         for (int32_t x = lastColumn(); x >= firstColumn(); --x) {
-            CMapCell* cell = map.getCell({x, y});
-            if (cell == nullptr) {
+            if (map.getCell({x, y}) == nullptr) {
                 continue;
             }
             actorPriority += kColumnStep;
@@ -226,7 +228,10 @@ void CMapRenderer::drawObjects() {
                 continue;
             }
             for (std::size_t slot = 0; slot < CMapCell::kObjectSlots; ++slot) {
-                CCellObject* object = cell->getObject(slot);
+                // An actor's draw runs its script, which may rebuild the map: the cell is looked
+                // up afresh for every slot.
+                const CMapCell* cell = map.getCell({x, y});
+                CCellObject* object = cell != nullptr ? cell->getObject(slot) : nullptr;
                 if (object == nullptr || !object->isVisible() || (onlyPlayer && object != player)) {
                     continue;
                 }

@@ -66,6 +66,8 @@ void CMiniMapRenderer::layout() {
             texture_.reset();
         }
         reader.close();
+    } else if (textures != nullptr) {
+        textures->reportMissingImage(kIconStripPath);
     }
 }
 

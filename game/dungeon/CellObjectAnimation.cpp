@@ -52,7 +52,9 @@ bool setupAnimation(IGameContext& context, CCellObject& object, const std::u16st
         const std::string file = globalText(script, "g_animationFileName");
         script.callFunctionPath(results, {"Item", "Utility", "setupBasicAnimation"}, 0, {self, CScriptValue(file)});
     }
-    for (CCellObject* dependent : object.getDependentObjects()) {
+    // The list is a copy holding each dependent: a look script that takes one away (or frees
+    // it) leaves the rest of the walk on living objects.
+    for (const std::shared_ptr<CCellObject>& dependent : object.getDependentObjects()) {
         if (dependent != nullptr) {
             setupAnimation(context, *dependent, u"");
         }

@@ -93,15 +93,29 @@ CItem* CItem::findByCategoryWeights(const void* pointer) {
     return nullptr;
 }
 
+Orvex::MossbellLib::OxMADObject* CItem::findLiveSprite(const void* pointer) {
+    if (pointer == nullptr) {
+        return nullptr;
+    }
+    LiveItems& live = liveItems();
+    std::lock_guard<std::mutex> guard(live.lock);
+    for (const CItem* item : live.items) {
+        if (item->getAnimation().get() == pointer) {
+            return item->getAnimation().get();
+        }
+    }
+    return nullptr;
+}
+
 const char16_t* CItem::getItemTypeName(int32_t type) {
     return type >= 0 && type < kItemTypeCount ? kItemTypeNames[type] : nullptr;
 }
 
-std::vector<Dungeon::CCellObject*> CItem::getDependentObjects() const {
-    std::vector<Dungeon::CCellObject*> held;
+std::vector<std::shared_ptr<Dungeon::CCellObject>> CItem::getDependentObjects() const {
+    std::vector<std::shared_ptr<Dungeon::CCellObject>> held;
     for (const auto& item : items_) {
         if (item != nullptr) {
-            held.push_back(item.get());
+            held.push_back(item);
         }
     }
     return held;

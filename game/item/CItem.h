@@ -53,7 +53,7 @@ public:
     int32_t getCellObjectType() const override { return kItem; }
     // The look is rebuilt from the item's own folder, with the items it holds.
     std::u16string getFolderPath() const override { return itemDirectory_; }
-    std::vector<Dungeon::CCellObject*> getDependentObjects() const override;
+    std::vector<std::shared_ptr<Dungeon::CCellObject>> getDependentObjects() const override;
     // The item's sprite, except while the player hallucinates: then every visible item with a
     // shown sprite is the one common illusion picture, at the item's draw priority.
     void draw(Orvex::Graphics::OxRenderQueue& queue, Orvex::Graphics::IOrvexRenderer* renderer) override;
@@ -67,6 +67,7 @@ public:
     CItemStatus& getStatus() { return status_; }
     const CItemStatus& getStatus() const { return status_; }
     std::array<float, kItemTypeCount>& getCategoryWeights() { return categoryWeights_; }
+    const std::array<float, kItemTypeCount>& getCategoryWeights() const { return categoryWeights_; }
     uint8_t getFlag() const { return flag_; }
     void setFlag(uint8_t flag) { flag_ = flag; }
 
@@ -133,6 +134,8 @@ public:
     static CItem* findLiveItem(const void* pointer);
     // The live item whose category weights start at that address, or null.
     static CItem* findByCategoryWeights(const void* pointer);
+    // The look of a live item, at that address; null for anything else.
+    static Orvex::MossbellLib::OxMADObject* findLiveSprite(const void* pointer);
 
 private:
     CUnidentifiedItemInfo* findUnidentifiedInfo() const;

@@ -48,6 +48,9 @@ bool CItemFactory::initialize() {
     lua_pushlightuserdata(L, this);
     lua_pushcclosure(L, &CItemFactory::luaAddItemInfo, 1);
     lua_setglobal(L, "addItemInfo");
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, &CItemFactory::luaAddCategoryName, 1);
+    lua_setglobal(L, "addCategoryName");
     if (!script.runMain()) {
         return false;
     }
@@ -68,6 +71,26 @@ int CItemFactory::luaAddItemInfo(lua_State* L) {
     Orvex::System::toWideString(folder != nullptr ? folder : "", wide);
     factory->addItemInfo(itemId, wide);
     return 0;
+}
+
+int CItemFactory::luaAddCategoryName(lua_State* L) {
+    auto* factory = static_cast<CItemFactory*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (factory == nullptr || !lua_islightuserdata(L, 1) || lua_touserdata(L, 1) != factory) {
+        return 0;  // not the object this factory handed out
+    }
+    factory->setCategoryName(static_cast<int32_t>(lua_tointeger(L, 2)), ScriptArguments::wideArg(L, 3));
+    return 0;
+}
+
+void CItemFactory::setCategoryName(int32_t category, const std::u16string& name) {
+    if (category >= 0 && category < kCategoryCount) {
+        categoryNames_[static_cast<std::size_t>(category)] = name;
+    }
+}
+
+std::u16string CItemFactory::getCategoryName(int32_t category) const {
+    return category >= 0 && category < kCategoryCount ? categoryNames_[static_cast<std::size_t>(category)]
+                                                      : std::u16string();
 }
 
 void CItemFactory::addItemInfo(uint32_t itemId, const std::u16string& folder) {

@@ -609,9 +609,17 @@ std::pair<std::u16string, bool> CItemMenu::buildCompareText(const Item::CItem& i
     return {text, filled};
 }
 
-std::u16string CItemMenu::buildDescription(const Item::CItem& item) {
-    // Both headings are always written, so every description has the same layout. Items carry
-    // no race-specific bonuses of their own, so nothing is listed under the first.
+std::u16string CItemMenu::buildDescription(const Item::CItem& item, const Item::CItemFactory* factory) {
+    // Both headings are always written, so every description has the same layout. The first
+    // lists the named categories, besides every actor alike (0), that the item's weights favour.
+    std::u16string bonuses;
+    const auto& weights = item.getCategoryWeights();
+    for (std::size_t category = 1; factory != nullptr && category < weights.size(); ++category) {
+        const std::u16string name = factory->getCategoryName(static_cast<int32_t>(category));
+        if (weights[category] > 0.0f && !name.empty()) {
+            bonuses += name + u"\n";
+        }
+    }
     std::u16string abilities;
     const Item::CItemStatus& status = item.getStatus();
     for (uint32_t slot = 0; slot < status.getSlotCount(); ++slot) {
@@ -623,7 +631,7 @@ std::u16string CItemMenu::buildDescription(const Item::CItem& item) {
             abilities += std::u16string(name) + u"\n";
         }
     }
-    const std::u16string text = item.getAboutText() + u"\n\n種族特効：\n" + u"\n\n能力：\n" + abilities;
+    const std::u16string text = item.getAboutText() + u"\n\n種族特効：\n" + bonuses + u"\n\n能力：\n" + abilities;
     return wrapLines(text, kDescriptionLineLength);
 }
 
@@ -644,7 +652,7 @@ void CItemMenu::showDescription(const Item::CItem& item) {
             infoWindow_->title = name;
             break;
     }
-    infoWindow_->text = buildDescription(item);
+    infoWindow_->text = buildDescription(item, getOwner().getContext().getGameContext().getItemFactory());
     infoShown_ = true;
     hideActionWindow();
 }

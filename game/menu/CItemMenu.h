@@ -17,7 +17,8 @@ class CDungeon;
 }
 namespace Fenwarrow::Item {
 class CItem;
-}
+class CItemFactory;
+}  // namespace Fenwarrow::Item
 
 namespace Fenwarrow::SceneLayer {
 
@@ -54,8 +55,8 @@ public:
 
     // The comparison text for the item and whether any part of it was filled.
     std::pair<std::u16string, bool> buildCompareText(const Item::CItem& item) const;
-    // The description text, wrapped.
-    static std::u16string buildDescription(const Item::CItem& item);
+    // The description text, wrapped; the category names come from the factory (none without).
+    static std::u16string buildDescription(const Item::CItem& item, const Item::CItemFactory* factory);
     // The list text of an item, with the equipped and blessed marks.
     std::u16string buildEntryText(const Item::CItem& item) const;
 

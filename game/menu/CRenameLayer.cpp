@@ -58,23 +58,9 @@ void CRenameLayer::update() {
     }
     std::vector<CScriptValue> results;
     script_->callFunctionWithArg(results, "update", 1, CScriptValue(context_.getFrameTime()));
-    // A boolean comes back as the integer 1 or 0; nothing (nil) ends the layer as well.
-    bool keep = false;
-    if (!results.empty()) {
-        const CScriptValue& result = results.front();
-        switch (result.getType()) {
-            case CScriptValue::kInteger:
-                keep = result.asInteger() != 0;
-                break;
-            case CScriptValue::kNumber:
-                keep = result.asNumber() != 0.0;
-                break;
-            default:
-                keep = result.getType() != CScriptValue::kNil;
-                break;
-        }
-    }
-    alive = keep;
+    // Lua's truth, as for every other script answer: false or nil ends the layer, a number
+    // (0 included) keeps it.
+    alive = CScriptController::isFirstResultTrue(results);
 }
 
 void CRenameLayer::draw() {

@@ -60,7 +60,7 @@ CReplayController::CReplayController(IReplayContext& context) : context_(context
 void CReplayController::reset() {
     clear();
     info_ = std::make_shared<CReplayInfo>(context_.getRandomGenerator(), context_.getPlayerName());
-    if (Orvex::IO::fileExists(getChunkPath(0))) {
+    if (hasChunk(0)) {
         recoverCutShortRun();
     }
     virtualKey_ = std::make_shared<CReplayVirtualKey>();
@@ -244,6 +244,11 @@ std::u16string CReplayController::getChunkPath(uint32_t chunk) {
 
 std::u16string CReplayController::nextChunkPath() { return getChunkPath(chunkIndex_++); }
 
+bool CReplayController::hasChunk(uint32_t chunk) {
+    // Anything standing there counts: what is not a file is refused by the read, with a line.
+    return Orvex::IO::getFileKind(getChunkPath(chunk)) != Orvex::IO::FileKind::kMissing;
+}
+
 bool CReplayController::saveReplayFile(const std::u16string& path) {
     return info_ && Replay::saveReplayFile(*info_, path);
 }
@@ -270,7 +275,7 @@ std::vector<std::u16string> CReplayController::collectChunks(CReplayInfo& target
     // Every chunk is decoded straight into one list sized for the chunks on disk, which a
     // run's worth of merging would otherwise copy again at each growth.
     uint32_t present = 0;
-    while (present < kMaxChunks && Orvex::IO::fileExists(getChunkPath(present))) {
+    while (present < kMaxChunks && hasChunk(present)) {
         ++present;
     }
     std::vector<CReplayFrame> collected;
@@ -355,9 +360,9 @@ void CReplayController::settleUnfinishedWrites() {
             if (loadReplayFile(written, pending) && Orvex::IO::finishReplacement(pending)) {
                 continue;
             }
-            Orvex::IO::deleteFileIfExists(pending);
-            Orvex::System::errorOutput(pending +
-                                       u": a replay file left unfinished by a program that was stopped is removed");
+            const bool removed = Orvex::IO::deleteFileIfExists(pending);
+            Orvex::System::errorOutput(pending + u": a replay file left unfinished by a program that was stopped " +
+                                       (removed ? u"is removed" : u"cannot be removed"));
         }
     }
 }

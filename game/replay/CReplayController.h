@@ -119,13 +119,15 @@ private:
     void recordStep();
     void playStep();
     void writeChunk();
+    // Whether anything stands at chunk `chunk`'s path, file or not.
+    static bool hasChunk(uint32_t chunk);
     // Reads the chunks of one run into target; returns the paths of the chunks read.
     std::vector<std::u16string> collectChunks(CReplayInfo& target);
     void recoverCutShortRun();
     // Whether "Replay/" holds a replay of the run whose chunks were read into `run`.
     static bool isSavedAlready(const CReplayInfo& run);
     // Replay and chunk files whose writing a stopped program left unfinished (".new"): a whole
-    // one takes its place, any other is removed.
+    // one takes its place, any other is removed, a named pipe or a link in its place too.
     static void settleUnfinishedWrites();
     static bool saveTimeNamed(const CReplayInfo& info);
 

@@ -244,17 +244,22 @@ bool saveReplayFile(const CReplayInfo& info, const std::u16string& path, std::st
 namespace {
 
 // Reads the container file at path and hands its body to `read`. A file that is there but cannot
-// be read gets a line naming it and why; a file that is not there is no damage: the chunks of a
-// run simply end there.
+// be read gets a line naming it and why, and so does anything else standing there, which is
+// never opened (a named pipe would wait for a writer for good); a file that is not there is no
+// damage: the chunks of a run simply end there.
 template <typename Read>
 bool readReplayContainer(const std::u16string& path, Read read) {
-    if (!Orvex::IO::fileExists(path)) {
+    const Orvex::IO::FileKind kind = Orvex::IO::getFileKind(path);
+    if (kind == Orvex::IO::FileKind::kMissing) {
         return false;
     }
     const auto refuse = [&path](const std::string& reason) {
         Orvex::System::errorOutput(path + u": the replay is refused: " + Orvex::System::widen(reason));
         return false;
     };
+    if (kind != Orvex::IO::FileKind::kFile) {
+        return refuse(Orvex::IO::describeFileKind(kind));
+    }
     CSaveDataController container;
     Orvex::Serialization::OxSerializer serializer;
     if (!container.readContainer(serializer, path)) {

@@ -52,10 +52,15 @@ bool CGameSaveController::writeSave(const Orvex::Serialization::OxSerializer& da
 bool CGameSaveController::loadCommonData() {
     setAsidePath_.clear();
     loadError_.clear();
-    if (!Orvex::IO::fileExists(kCommonSavePath)) {
+    const Orvex::IO::FileKind kind = Orvex::IO::getFileKind(kCommonSavePath);
+    if (kind == Orvex::IO::FileKind::kMissing) {
         return false;
     }
-    if (readCommonData()) {
+    // What is not a file is never opened (a named pipe would wait for a writer for good); it is
+    // set aside as a damaged save is, so that it is said once and a later save takes its name.
+    if (kind != Orvex::IO::FileKind::kFile) {
+        loadError_ = Orvex::IO::describeFileKind(kind);
+    } else if (readCommonData()) {
         return true;
     }
     setAsideDamagedSave();
@@ -167,11 +172,20 @@ bool CGameSaveController::readSuspendContainer(Orvex::Serialization::OxSerialize
     return true;
 }
 
+bool CGameSaveController::setAsideSuspendSaveNotAFile() {
+    const Orvex::IO::FileKind kind = Orvex::IO::getFileKind(kSuspendSavePath);
+    if (kind == Orvex::IO::FileKind::kMissing || kind == Orvex::IO::FileKind::kFile) {
+        return false;
+    }
+    setAsideSuspendSave(Orvex::IO::describeFileKind(kind));
+    return true;
+}
+
 bool CGameSaveController::checkSuspendedGame(Dungeon::CDungeon& scratchFloor) {
     suspendError_.clear();
     suspendSetAsidePath_.clear();
     CGameDataManager* gameData = game_.getGameDataManager();
-    if (gameData == nullptr || !Orvex::IO::fileExists(kSuspendSavePath)) {
+    if (gameData == nullptr || setAsideSuspendSaveNotAFile() || !Orvex::IO::fileExists(kSuspendSavePath)) {
         return false;
     }
     if (!Orvex::IO::fileExists(kCommonSavePath)) {
@@ -218,6 +232,9 @@ bool CGameSaveController::checkSuspendedGame(Dungeon::CDungeon& scratchFloor) {
 bool CGameSaveController::readSuspendedGame(Orvex::Serialization::OxSerializer& floorPart) {
     suspendError_.clear();
     suspendSetAsidePath_.clear();
+    if (setAsideSuspendSaveNotAFile()) {
+        return false;
+    }
     if (!Orvex::IO::fileExists(kSuspendSavePath)) {
         suspendError_ = "there is no suspend save";
         Orvex::System::errorOutput(std::u16string(kSuspendSavePath) + u": the suspend save is not there to resume");
@@ -270,10 +287,21 @@ bool CGameSaveController::loadSuspendedGame(Dungeon::CDungeon& floor) {
 void CGameSaveController::settleUnfinishedWrites() {
     const auto settle = [](const std::u16string& path, const std::u16string& what, const auto& meant) {
         const std::u16string pending = path + u".new";
-        if (!Orvex::IO::fileExists(pending)) {
+        const Orvex::IO::FileKind kind = Orvex::IO::getFileKind(pending);
+        if (kind == Orvex::IO::FileKind::kMissing) {
             return;
         }
         const std::u16string fault = pending + u": " + what + u" left unfinished by a program that was stopped ";
+        if (kind != Orvex::IO::FileKind::kFile) {
+            // Never opened: a named pipe would wait for a writer for good. Left there, it would
+            // fail every later save of that name.
+            const std::u16string why =
+                u"cannot be used (" + Orvex::System::widen(Orvex::IO::describeFileKind(kind)) + u")";
+            Orvex::System::errorOutput(
+                fault + why +
+                (Orvex::IO::deleteFileIfExists(pending) ? u"; it is removed" : u" and cannot be removed"));
+            return;
+        }
         Orvex::Serialization::OxSerializer data;
         CSaveDataController container;
         if (container.readContainer(data, pending) && meant(data)) {

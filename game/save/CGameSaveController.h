@@ -83,8 +83,8 @@ public:
     // Saves whose writing a stopped program left unfinished ("c000.bin.new", "c001.bin.new"):
     // a whole common save is what its writer meant to leave and is put in place; a whole
     // suspend save only when the common save names its suspend id (the order of the writes of
-    // an older build); one that cannot be renamed stays. Anything else is removed. Each is
-    // said on stderr.
+    // an older build); one that cannot be renamed stays. Anything else is removed, a named pipe
+    // or a link in a new file's place too (a directory cannot be). Each is said on stderr.
     static void settleUnfinishedWrites();
     // Which check refused the suspend save in the last loadSuspendedGame, and the name a
     // damaged one was given; empty when none.
@@ -109,6 +109,9 @@ private:
     static std::u16string setAside(const std::u16string& path, const std::u16string& what, const std::string& reason,
                                    const std::u16string& without);
     void setAsideSuspendSave(const std::string& reason);
+    // Sets aside a suspend save that is not a file (a named pipe, a directory, a dangling link
+    // ...), which is never opened; true when there was one.
+    bool setAsideSuspendSaveNotAFile();
     // Reads the suspend save's container into `data`; false (and the file set aside) when its
     // header or body cannot be read.
     bool readSuspendContainer(Orvex::Serialization::OxSerializer& data);

@@ -69,7 +69,9 @@ bool CTitle::initialize() {
     if (effects == nullptr) {
         return false;
     }
-    hasCommonSave_ = Orvex::IO::fileExists(kCommonSave);
+    // Whatever stands there is looked at: what is not a file is refused (and set aside) by the
+    // load, with a line, as a damaged save is.
+    hasCommonSave_ = Orvex::IO::getFileKind(kCommonSave) != Orvex::IO::FileKind::kMissing;
     if (hasCommonSave_ && !context_.loadCommonData()) {
         // A save that cannot be read has been set aside; the title starts as without one.
         context_.resetGameData();
@@ -305,11 +307,11 @@ void CTitle::playMovie(const std::u16string& path, uint32_t priority, bool loop)
     if (moviePlayer_ != nullptr) {
         stopMovie();
     }
+    // A title without its movie still works; the player names a movie it cannot open.
     Orvex::IO::StreamIO::IOrvexStreamReader* reader = context_.getMovieReader();
-    if (reader == nullptr || !reader->open(path)) {
-        return;  // a title without its movie still works
+    if (reader == nullptr) {
+        return;
     }
-    reader->close();
     auto audio = context_.getAudioDevice();
     auto engine = audio ? audio->getEngine() : nullptr;
     moviePlayer_ = std::make_unique<Theora::TheoraPlayer>(context_.getGraphics()->getDevice(), engine.get());

@@ -109,6 +109,14 @@ int execute(lua_State* L) {
             param.originActor = player;
         }
     }
+    // The record keeps bare addresses from earlier calls (the origin of a source type this call
+    // does not name, the item of an item-status change, the attacker a scapegoat's record got),
+    // and scripts may since have removed them: each is taken again by the one rule, and one
+    // whose owner is gone reads as none.
+    const KnownObjects rule = known(L, self);
+    param.originActor = rule.actor(param.originActor);
+    param.originItem = rule.item(param.originItem);
+    param.itemStatus.item = rule.item(param.itemStatus.item);
     param.damageName = lua_gettop(L) >= 4 ? ScriptArguments::wideArg(L, 4) : std::u16string();
     const bool forceHit = lua_toboolean(L, 5) != 0;
     lua_settop(L, 0);

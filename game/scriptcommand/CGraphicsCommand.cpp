@@ -245,11 +245,14 @@ private:
 }  // namespace
 
 Texture* CGraphicsCommand::createTexture(const std::u16string& path, bool& opened) {
+    auto* textures = renderer_ != nullptr ? renderer_->getTextureManager() : nullptr;
     opened = !path.empty() && reader_.open(path);
     if (!opened) {
+        if (!path.empty() && textures != nullptr) {
+            textures->reportMissingImage(path);
+        }
         return nullptr;
     }
-    auto* textures = renderer_ != nullptr ? renderer_->getTextureManager() : nullptr;
     Orvex::Graphics::OxRefPtr<Texture> texture;
     const bool made = textures != nullptr && textures->createTexture(texture.put(), &reader_) >= 0 && texture;
     // Closed on every way out: an entry left open refuses every later open on this reader.

@@ -1,4 +1,5 @@
 #include "game/scriptcommand/CMossbellLibCommand.h"
+#include "game/scriptcommand/KnownObjects.h"
 
 #include <cstdint>
 #include <string>
@@ -40,19 +41,13 @@ CMossbellLibCommand& module(lua_State* L) {
     return *found;
 }
 
-// The animation object at `index`: one this module made, or one the host lent to the script;
-// null for anything else.
+// The animation object at `index`: one this module keeps, or the sprite of an actor or item as
+// the modules' one rule takes it (lent to the state, its owner alive); null for anything else.
 Object* objectArg(lua_State* L, int index) {
-    CMossbellLibCommand& self = module(L);
-    const void* given = lua_touserdata(L, index);
-    if (given == nullptr) {
-        return nullptr;
+    if (Object* own = module(L).findObject(lua_touserdata(L, index))) {
+        return own;
     }
-    const auto* object = static_cast<const Object*>(given);  // only compared until accepted
-    if (!self.ownsObject(object) && !ScriptArguments::isLentObject(L, given)) {
-        return nullptr;
-    }
-    return const_cast<Object*>(object);
+    return KnownObjects(L, nullptr, nullptr).sprite(index);
 }
 
 int pushCount(lua_State* L, std::size_t count) {
@@ -100,7 +95,7 @@ int luaNewObject(lua_State* L) {
 int luaDeleteObject(lua_State* L) {
     CMossbellLibCommand& self = module(L);
     const void* given = lua_touserdata(L, 1);
-    if (self.deleteObject(static_cast<const Object*>(given))) {
+    if (self.deleteObject(self.findObject(given))) {
         ScriptArguments::withdrawObject(L, given);
     }
     return 0;
@@ -392,16 +387,22 @@ Object* CMossbellLibCommand::newObject() {
     return object.get();
 }
 
-bool CMossbellLibCommand::ownsObject(const Object* object) const {
-    if (object == nullptr) {
-        return false;
+Object* CMossbellLibCommand::findObject(const void* given) const {
+    if (given == nullptr) {
+        return nullptr;
     }
     for (const auto& own : objects_) {
-        if (own.get() == object) {
-            return true;
+        if (own.get() == given) {
+            return own.get();
         }
     }
-    return false;
+    return nullptr;
+}
+
+void CMossbellLibCommand::keepObject(std::shared_ptr<Object> object) {
+    if (object != nullptr && findObject(object.get()) == nullptr) {
+        objects_.push_back(std::move(object));
+    }
 }
 
 bool CMossbellLibCommand::deleteObject(const Object* object) {
@@ -415,11 +416,14 @@ bool CMossbellLibCommand::deleteObject(const Object* object) {
 }
 
 int32_t CMossbellLibCommand::addTexture(Object& object, const std::u16string& path) {
+    Orvex::Graphics::IOrvexTextureManager* textures = renderer_ != nullptr ? renderer_->getTextureManager() : nullptr;
     if (path.empty() || !reader_.open(path)) {
         Orvex::System::debugOutput(u"Not open file is " + path);
+        if (!path.empty() && textures != nullptr) {
+            textures->reportMissingImage(path);
+        }
         return -1;
     }
-    Orvex::Graphics::IOrvexTextureManager* textures = renderer_ != nullptr ? renderer_->getTextureManager() : nullptr;
     Orvex::Graphics::IOrvexTexture* made = nullptr;
     const bool ok = textures != nullptr && textures->createTexture(&made, &reader_) >= 0 && made != nullptr;
     reader_.close();

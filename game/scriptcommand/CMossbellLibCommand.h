@@ -1,7 +1,7 @@
 #pragma once
 // The "MossbellLib" module: scripts build and play sprite animations (textures cut into chips,
-// a timeline of frames over them, named play ranges) on objects of their own or on the sprite
-// their host lends them (an item's or an actor's look).
+// a timeline of frames over them, named play ranges) on objects the module keeps or on the sprite
+// of an actor or item their host lends them (its look), while that owner lives.
 #include <memory>
 
 #include "engine/animation/OxMADObject.h"
@@ -24,9 +24,14 @@ public:
     bool registerFunctions(CScriptController& controller) override;
 
     Object* newObject();
-    // False when the object is not one this module made.
+    // Keeps an object its host made as one of the module's own (shared with the host), so that
+    // the script reaches it as it reaches one it made.
+    void keepObject(std::shared_ptr<Object> object);
+    // False when the object is not one this module keeps.
     bool deleteObject(const Object* object);
-    bool ownsObject(const Object* object) const;
+    // The module's own object at that address; null for anything else.
+    Object* findObject(const void* given) const;
+    bool ownsObject(const Object* object) const { return findObject(object) != nullptr; }
     // The texture's index in the object, or -1 when the file does not open or no texture can be
     // made of it.
     int32_t addTexture(Object& object, const std::u16string& path);

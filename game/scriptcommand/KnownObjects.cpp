@@ -32,7 +32,9 @@ Actor::CActor* KnownObjects::findActor(const void* given) const {
 
 Actor::CActor* KnownObjects::actor(int index) const { return findActor(lua_touserdata(L_, index)); }
 
-Item::CItem* KnownObjects::item(int index) const { return Item::CItem::findLiveItem(lua_touserdata(L_, index)); }
+Item::CItem* KnownObjects::item(int index) const { return item(lua_touserdata(L_, index)); }
+
+Item::CItem* KnownObjects::item(const void* given) const { return Item::CItem::findLiveItem(given); }
 
 Dungeon::CCellObject* KnownObjects::cellObject(int index) const {
     if (Actor::CActor* found = actor(index)) {
@@ -48,6 +50,17 @@ float* KnownObjects::originParam(int index) const {
     }
     Actor::CActor* owner = Actor::CActor::findByCategoryValues(given);
     return owner != nullptr && findActor(owner) == owner ? owner->getStatus().getCategoryValues().data() : nullptr;
+}
+
+Orvex::MossbellLib::OxMADObject* KnownObjects::sprite(int index) const {
+    const void* given = lua_touserdata(L_, index);
+    if (!ScriptArguments::isLentObject(L_, given)) {
+        return nullptr;
+    }
+    if (Orvex::MossbellLib::OxMADObject* found = Actor::CActor::findLiveSprite(given)) {
+        return found;
+    }
+    return Item::CItem::findLiveSprite(given);
 }
 
 }  // namespace Fenwarrow::ScriptCommand

@@ -1,9 +1,13 @@
 #pragma once
 // The one rule by which every module takes a game object back from a script. A script holds
-// actors, items and category-value arrays as bare addresses, so an address is used only when it
-// names an object the game knows; anything else (nil, a number, a stale or foreign pointer) is no
-// object, and a module function given no object does nothing and returns nil.
+// actors, items, their sprites and category-value arrays as bare addresses, so an address is used
+// only when it names an object the game knows; anything else (nil, a number, a stale or foreign
+// pointer) is no object, and a module function given no object does nothing and returns nil.
 #include <lua.hpp>
+
+namespace Orvex::MossbellLib {
+class OxMADObject;
+}
 
 namespace Fenwarrow::Actor {
 class CActor;
@@ -38,6 +42,15 @@ public:
     // A category-value array: a living item's category weights or the category values of an
     // actor the rule above knows.
     float* originParam(int index) const;
+    // A sprite lent to the state (an actor's body or one of its three other sprites, an item's
+    // look), only while the actor or item it belongs to lives: a sprite dies with its owner, and
+    // its lent address then names nothing.
+    Orvex::MossbellLib::OxMADObject* sprite(int index) const;
+
+    // The same rules for an address a module kept from an earlier call (the attacker or item of
+    // a damage record): it counts only while the rule still knows it.
+    Actor::CActor* actor(const void* given) const { return findActor(given); }
+    Item::CItem* item(const void* given) const;
 
 private:
     Actor::CActor* findActor(const void* given) const;

@@ -29,8 +29,11 @@ constexpr std::array<const char16_t*, CCommonDataManager::kSystemSECount> kSyste
 IOrvexTexture* loadTexture(Orvex::IO::StreamIO::IOrvexStreamReader& reader,
                            Orvex::Graphics::IOrvexTextureManager* textureManager, const char16_t* path) {
     // The screens do without a missing texture; the line tells why it is not drawn.
-    if (textureManager == nullptr || !reader.open(path)) {
-        Orvex::System::debugOutput(Orvex::System::formatWide(u"Common texture not found: %s\n", path));
+    if (textureManager == nullptr) {
+        return nullptr;
+    }
+    if (!reader.open(path)) {
+        textureManager->reportMissingImage(path);
         return nullptr;
     }
     IOrvexTexture* texture = nullptr;

@@ -115,6 +115,7 @@ void CScriptController::close() {
         return;
     }
     modules_.clear();
+    missingTold_.clear();
     api_->close();
     api_.reset();
     memoryBlock_.reset();
@@ -125,6 +126,34 @@ void CScriptController::fillZeros(std::vector<CScriptValue>& results, int result
     for (int i = 0; i < resultCount; ++i) {
         results.push_back(CScriptValue::fromInteger(0));
     }
+}
+
+bool CScriptController::hasFunction(const std::string& name) const {
+    lua_State* L = getLuaState();
+    if (L == nullptr || !lua_checkstack(L, 1)) {
+        return false;
+    }
+    lua_getfield(L, LUA_GLOBALSINDEX, name.c_str());
+    const bool found = lua_isfunction(L, -1);
+    lua_pop(L, 1);
+    return found;
+}
+
+bool CScriptController::pushFunction(lua_State* L, const std::string& name) {
+    lua_getfield(L, LUA_GLOBALSINDEX, name.c_str());
+    if (lua_isfunction(L, -1)) {
+        return true;
+    }
+    // Calling it would raise an error that nothing catches, and the program would end for what
+    // is a fault of the script's data.
+    lua_settop(L, 0);
+    if (std::find(missingTold_.begin(), missingTold_.end(), name) == missingTold_.end()) {
+        missingTold_.push_back(name);
+        const std::u16string script = scriptPath_.empty() ? Orvex::System::widen(chunkName_) : scriptPath_;
+        Orvex::System::errorOutput(script + u": the script has no function " + Orvex::System::widen(name) +
+                                   u"; calls of it do nothing");
+    }
+    return false;
 }
 
 void CScriptController::callFunctionPath(std::vector<CScriptValue>& results, const std::vector<std::string>& path,
@@ -144,17 +173,25 @@ void CScriptController::callFunctionPath(std::vector<CScriptValue>& results, con
         fillZeros(results, resultCount);
         return;
     }
-    lua_getfield(L, LUA_GLOBALSINDEX, path.front().c_str());
-    for (size_t i = 1; i < path.size(); ++i) {
-        // Only tables are searched: indexing a number or a boolean would raise an error that
-        // nothing catches, for what is only a missing name.
-        if (lua_type(L, -1) != LUA_TTABLE) {
-            lua_settop(L, 0);
+    if (path.size() == 1) {
+        if (!pushFunction(L, path.front())) {
             fillZeros(results, resultCount);
             return;
         }
-        lua_getfield(L, -1, path[i].c_str());
-        if (lua_isnil(L, -1)) {
+    } else {
+        lua_getfield(L, LUA_GLOBALSINDEX, path.front().c_str());
+        for (size_t i = 1; i < path.size(); ++i) {
+            // Only tables are searched: indexing a number or a boolean would raise an error that
+            // nothing catches, for what is only a missing name.
+            if (lua_type(L, -1) != LUA_TTABLE) {
+                lua_settop(L, 0);
+                fillZeros(results, resultCount);
+                return;
+            }
+            lua_getfield(L, -1, path[i].c_str());
+        }
+        // A handler a script's table leaves out is no fault: such paths name optional hooks.
+        if (!lua_isfunction(L, -1)) {
             lua_settop(L, 0);
             fillZeros(results, resultCount);
             return;
@@ -197,7 +234,9 @@ void CScriptController::callForValue(CScriptValue& out, const std::string& name)
         return;
     }
     lua_settop(L, 0);
-    lua_getfield(L, LUA_GLOBALSINDEX, name.c_str());
+    if (!pushFunction(L, name)) {
+        return;
+    }
     lua_call(L, 0, 1);
     if (lua_gettop(L) > 0) {
         CScriptValue value;
@@ -206,6 +245,23 @@ void CScriptController::callForValue(CScriptValue& out, const std::string& name)
         }
     }
     lua_settop(L, 0);
+}
+
+bool CScriptController::isFirstResultTrue(const std::vector<CScriptValue>& results) {
+    if (results.empty()) {
+        return false;
+    }
+    const CScriptValue& result = results.front();
+    switch (result.getType()) {
+        case CScriptValue::kNil:
+            return false;
+        case CScriptValue::kBoolean:
+            return result.asBool();
+        case CScriptValue::kInteger:
+            return result.asInteger() != 0;
+        default:
+            return true;
+    }
 }
 
 void CScriptController::callVoid(const std::string& name) {

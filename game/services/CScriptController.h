@@ -40,10 +40,11 @@ public:
     // handler. False (and the state closed) only when the chunk is not cached.
     bool runMain();
 
-    // Calls the function found through a path of names ("Actor", "onTurn"). A missing name after
-    // the first gives resultCount integer zeros; the call itself is unprotected. Results are read
-    // top down (the last returned value first); nil, tables, functions and full userdata give no
-    // entry.
+    // Calls the function found through a path of names ("Actor", "onTurn"). A path that ends in
+    // no function gives resultCount integer zeros instead of a call; a one-name path (an entry
+    // function of the script) is also told on stderr, once per name. The call itself is
+    // unprotected. Results are read top down (the last returned value first); nil, tables,
+    // functions and full userdata give no entry.
     void callFunctionPath(std::vector<CScriptValue>& results, const std::vector<std::string>& path, int resultCount,
                           const std::vector<CScriptValue>& arguments);
     void callFunction(std::vector<CScriptValue>& results, const std::string& name, int resultCount,
@@ -51,10 +52,17 @@ public:
     void callFunctionWithArg(std::vector<CScriptValue>& results, const std::string& name, int resultCount,
                              const CScriptValue& argument);
     void callFunctionNoArgs(std::vector<CScriptValue>& results, const std::string& name, int resultCount);
-    // No arguments, one result; `out` is left empty (nil) when the result has no value form.
+    // No arguments, one result; `out` is left empty (nil) when the result has no value form, or
+    // when there is no such function (told as above).
     void callForValue(CScriptValue& out, const std::string& name);
     // No arguments, results dropped.
     void callVoid(const std::string& name);
+    // Lua's truth of the first result: only nothing, nil and false (which comes back as the
+    // integer 0, as do the zeros of a missing function) are false; a number, 0 included, is true.
+    static bool isFirstResultTrue(const std::vector<CScriptValue>& results);
+
+    // Whether the global `name` is a function: callers that cannot do without one ask first.
+    bool hasFunction(const std::string& name) const;
 
     void close();
 
@@ -68,6 +76,9 @@ public:
 
 private:
     void fillZeros(std::vector<CScriptValue>& results, int resultCount) const;
+    // Pushes the global `name` when it is a function; otherwise tells of it (once) and pushes
+    // nothing.
+    bool pushFunction(lua_State* L, const std::string& name);
 
     IScriptServices& services_;
     std::shared_ptr<Orvex::Script::CLuaApi> api_;
@@ -75,6 +86,8 @@ private:
     std::vector<std::shared_ptr<IScriptCommand>> modules_;
     std::u16string scriptPath_;
     std::string chunkName_ = kDefaultChunkName;
+    // The missing functions already told of.
+    std::vector<std::string> missingTold_;
 };
 
 }  // namespace Fenwarrow

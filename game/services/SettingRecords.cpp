@@ -125,9 +125,9 @@ CResultSetting fromDisk(const CResultSettingDisk& disk) {
         record.flags[i] = disk.flags[i];
     }
     record.nextScene = static_cast<int32_t>(getU32(disk.nextScene));
-    // 0 is how earlier saves wrote "no record"; anything outside the lists is no record either.
+    // Anything outside the lists is no record.
     const uint32_t index = getU32(disk.rankingRecord);
-    record.rankingIndex = index != 0 && index < kRankingRecordCount ? index : kNoRankingRecord;
+    record.rankingIndex = index < kRankingRecordCount ? index : kNoRankingRecord;
     for (std::size_t i = 0; i < kResultReservedBytes; ++i) {
         record.reserved[i] = disk.reserved[i];
     }

@@ -4,9 +4,9 @@
 // In memory the records have typed fields; in a save each is a fixed block of bytes with
 // little-endian numbers and UTF-16 text, converted field by field. The result record names a
 // stored ranking record by its index over the three ranking lists (0..14), never by address;
-// kNoRankingRecord marks no record. Saves of earlier versions wrote 0 for no record, so a
-// stored 0 reads back as no record (the link only carries a hand-over from the extras to the
-// result scene and is never needed after a load).
+// kNoRankingRecord marks no record, and every index reads back as it was written, 0 included.
+// Saves of earlier versions wrote 0 for no record; they read as the first record, which only
+// the result scene reached from the extras ever looks at (the link carries that hand-over).
 #include <array>
 #include <cstddef>
 #include <cstdint>

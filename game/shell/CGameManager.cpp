@@ -12,6 +12,7 @@
 #include "engine/input/OxXAxisPlusBind.h"
 #include "engine/input/OxYAxisMinusBind.h"
 #include "engine/input/OxYAxisPlusBind.h"
+#include "engine/io/OxPathUtility.h"
 #include "engine/system/OxEngineState.h"
 #include "engine/system/OxStringConvert.h"
 #include "engine/system/OxSystemFacade.h"
@@ -52,6 +53,7 @@
 #include "game/shell/CMainApp.h"
 #include "game/services/CSEManager.h"
 #include "game/services/CSettingDataManager.h"
+#include "graphics/include/IOrvexTextureManager.h"
 
 namespace Fenwarrow {
 namespace {
@@ -71,6 +73,19 @@ constexpr uint32_t kClearTargetAndDepth = 5;
 // inside the time the window thread and a termination signal wait for the game thread.
 constexpr uint32_t kSuspendOnExitLimitMs = 3000;
 
+// The texture manager shows the fallback picture in place of an image it cannot show; without it
+// such an image leaves its place empty. That is said once, at the start, not only when an image
+// first fails (or never, when none does).
+void checkFallbackPicture() {
+    const std::u16string name = Orvex::Graphics::kFallbackImageName;
+    const Orvex::IO::FileKind kind = Orvex::IO::getFileKind(name);
+    if (kind != Orvex::IO::FileKind::kFile) {
+        Orvex::System::errorOutput(name + u": the fallback picture cannot be used (" +
+                                   Orvex::System::widen(Orvex::IO::describeFileKind(kind)) +
+                                   u"); an image that cannot be shown leaves its place empty");
+    }
+}
+
 // Archives are opened with the archive format's own key byte and names folded to lower case.
 Orvex::FileArchiver::OxArchiveOptions archiveOptions() {
     Orvex::FileArchiver::OxArchiveOptions options{};
@@ -84,6 +99,8 @@ const CGameSetting& settings() { return CMainApp::getInstance()->getSettings(); 
 
 CGameManager::CGameManager() : dungeonServices_(std::make_unique<CDungeonServices>(*this)) {
     frameTimer_.setFrameRate(kFramesPerSecond);
+    // Plain records that need nothing else: they are there for every scene push, start-up's too.
+    settingData_ = std::make_shared<CSettingDataManager>();
 }
 
 CGameManager::~CGameManager() { releaseServices(false); }
@@ -175,6 +192,7 @@ bool CGameManager::initialize() {
     if (!openArchives() || !createGraphics()) {
         return false;
     }
+    checkFallbackPicture();
     renderQueue_ = std::make_shared<Orvex::Graphics::OxRenderQueue>();
     screenEffects_ = std::make_shared<Orvex::Graphics::OxScreenEffectController>();
 
@@ -197,7 +215,6 @@ bool CGameManager::initialize() {
     if (!commonData_->initialize(*archiveReaders_[0], renderer_->getTextureManager(), *audio->getDevice())) {
         return false;
     }
-    settingData_ = std::make_shared<CSettingDataManager>();
     soundEffects_ = std::make_shared<CSEManager>();
     layerManager_ = std::make_shared<SceneLayer::CSceneLayerManager>();
     itemFactory_ = std::make_shared<Item::CItemFactory>(*this);

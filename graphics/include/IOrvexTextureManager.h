@@ -7,6 +7,10 @@
 
 namespace Orvex::Graphics {
 
+// The picture shown in place of an image that cannot be shown, opened by this name relative to
+// the working folder; shipping it there is up to the program.
+inline constexpr char16_t kFallbackImageName[] = u"noImage.bmp";
+
 class IOrvexTextureManager : public System::IOrvexRefCountObject {
 public:
     using Reader = IO::StreamIO::IOrvexStreamReader;
@@ -24,6 +28,9 @@ public:
     virtual void releaseUnused() = 0;
     virtual bool contains(const std::u16string* name) = 0;
     virtual void releaseTexture(const std::u16string* name) = 0;
+    // Names an image that is not there to load (its entry or file does not open) on stderr,
+    // once per name: nothing is made for it and its place stays empty.
+    virtual void reportMissingImage(const std::u16string& name) = 0;
 
 protected:
     virtual ~IOrvexTextureManager() = default;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <utility>
 
 #include "platform/kernel/DebugOutput.h"
 
@@ -32,11 +33,11 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::openWithDriver(const char* drive
     if (driver != nullptr) {
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
     }
-    const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    Kernel::SdlUse sdl(SDL_INIT_AUDIO);
     if (driver != nullptr) {
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     }
-    if (!started) {
+    if (!sdl.held()) {
         return nullptr;
     }
     std::unique_ptr<SdlAudioOutput> output(new SdlAudioOutput());
@@ -57,9 +58,9 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::openWithDriver(const char* drive
         if (device != 0) {
             SDL_CloseAudioDevice(device);
         }
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
+    output->sdl_ = std::move(sdl);
     output->device_ = device;
     output->sampleRate_ = static_cast<uint32_t>(obtained.freq);
     return output;
@@ -68,8 +69,8 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::openWithDriver(const char* drive
 SdlAudioOutput::~SdlAudioOutput() {
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);  // waits for a running callback
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+    // sdl_ goes after this: the audio subsystem, and SDL itself when nothing else uses it.
 }
 
 void SdlAudioOutput::start() { SDL_PauseAudioDevice(device_, 0); }

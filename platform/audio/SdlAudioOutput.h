@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/kernel/SdlUse.h"
+
 namespace Platform::Audio {
 
 class SdlAudioOutput {
@@ -26,6 +28,7 @@ private:
     static std::unique_ptr<SdlAudioOutput> openWithDriver(const char* driver, const Render& render);
     static void callback(void* self, uint8_t* stream, int length);
 
+    Kernel::SdlUse sdl_;  // the audio subsystem, held while the device is open
     Render render_;
     uint32_t device_ = 0;
     uint32_t sampleRate_ = 0;

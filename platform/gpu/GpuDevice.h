@@ -133,12 +133,16 @@ public:
     // the target's or the texture's pixels (GpuSurface::image(), lockRect), a clear, a present, a
     // change of any state, texture or target, any other draw, and here.
     //
+    // A draw from a locked texture, into a locked target or from the render target itself is
+    // neither held nor recorded: its pixels are written before the call returns, from the texels
+    // as they are then, so that what the caller writes or reads through a lock comes after it.
+    //
     // Colour clears and pre-transformed draws into the render target are also held, as a record of
     // the frame (FrameRecord), until the present: a frame whose record is the last frame's, from
     // the same texels, over the pixels that record left, is presented without drawing it again;
     // one that differs from it in some entries is drawn only inside those entries' bounds.
     // The record is drawn at once when the target or a texture it names is read, locked or written
-    // (image(), lockRect, a copy into it), before a draw from a locked texture or any other draw
+    // (image(), lockRect, a copy into it), before a draw made at once (above) or any other draw
     // into the target (3-D), at a change of target, a reset, a loss, the device's end, and here;
     // the rest of such a frame is drawn at once.
     void flushHeldDraws() override;

@@ -185,13 +185,18 @@ void GpuDevice::drawVertices(uint32_t type, uint32_t primitiveCount, const unsig
         return v;
     };
     const PipelineState& state = currentPipeline();
+    // Written before the call returns, neither recorded nor held: a draw from a locked texture (its
+    // texels may change before the unlock: they are read as they are now), into a locked target
+    // (read and written through the lock before the unlock), or from the target itself (what it
+    // reads depends on every draw before it, which a frame redrawn only in part does not make again).
+    // While a run is held none of this can hold: its first draw was not made at once, and a lock of
+    // its texture or target, or a change of either, has the run written first.
+    const bool atOnce = heldTarget_ == nullptr && (state.texture == state.target || renderTarget_->locked() ||
+                                                   (textures_[0] != nullptr && textures_[0]->surface()->locked()));
     // Into the frame's record, or at once; both make the same rasterizer calls in the same order.
-    bool recorded = recordingTarget();
-    if (recorded && textures_[0] != nullptr && textures_[0]->surface()->isLocked()) {
-        drawRecordNow(true);  // the texels may change before the unlock: they are read as they are now
-        recorded = false;
-    } else if (!recorded && recordFirst()) {
-        drawRecordNow(true);  // a draw from the waiting record's target
+    const bool recorded = !atOnce && recordingTarget();
+    if (!recorded && recordFirst()) {
+        drawRecordNow(true);  // a draw into or from the record's target: the record goes first
     }
     if (recorded && record_.needsState(state)) {
         std::shared_ptr<PixelImage> texture;
@@ -208,8 +213,8 @@ void GpuDevice::drawVertices(uint32_t type, uint32_t primitiveCount, const unsig
     auto quadHeld = [&](const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& d) {
         if (recorded) {
             record_.quadHeld(a, b, c, d);
-        } else if (recording_) {
-            // Beside a waiting record nothing is held: a held run marks the texture it reads,
+        } else if (recording_ || atOnce) {
+            // Nor is anything held beside a waiting record: a held run marks the texture it reads,
             // which the record may have marked too, and writing the run would clear its mark.
             rasterizer_.drawQuad(state, a, b, c, d);
         } else {

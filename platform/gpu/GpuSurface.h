@@ -18,7 +18,9 @@ public:
     // Locks the whole surface (a rectangle, when given, selects where `bits` points).
     virtual Result lockRect(LockedRect* out, const IntRect* rect, uint32_t flags);
     virtual Result unlockRect();
-    virtual bool isLocked() const { return locked_.load(); }
+    virtual bool isLocked() const { return locked(); }
+    // The device's own reading of it, made at every draw: no virtual call.
+    bool locked() const { return locked_.load(); }
 
     // Access to the pixels from outside the device, with every draw held back from them written
     // first. The caller may write them, so their generation moves on.

@@ -1,13 +1,13 @@
 #include "platform/gpux/TextureIO.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 #include <vector>
 
 #include <stb_image_write.h>
 
 #include "platform/gpux/ImageDecoder.h"
 #include "platform/kernel/CodePage.h"
+#include "platform/kernel/NativeFile.h"
 
 namespace Platform::Gpux {
 namespace {
@@ -16,6 +16,35 @@ void setError(std::string* error, std::string text) {
     if (error != nullptr) {
         *error = std::move(text);
     }
+}
+
+// Reads the file whole into `bytes`; empty when it was read, else what kept it from being read.
+// What is not a file is never opened for good: a named pipe would wait for a writer.
+std::string readWholeFile(const std::string& native, std::vector<char>& bytes) {
+    switch (native.empty() ? Kernel::FileKind::kMissing : Kernel::fileKind(native)) {
+        case Kernel::FileKind::kRegular:
+            break;
+        case Kernel::FileKind::kMissing:
+            return "is missing";
+        case Kernel::FileKind::kDirectory:
+            return "is a directory, not a file";
+        case Kernel::FileKind::kDanglingLink:
+            return "is a symbolic link to nothing";
+        default:
+            return "is not a file";
+    }
+    const Kernel::FileDescriptor file = Kernel::openFileForReading(native);
+    if (file == Kernel::kNoFile) {
+        return "cannot be opened";
+    }
+    const int64_t size = Kernel::fileSize(file);
+    bool read = size >= 0 && static_cast<uint64_t>(size) <= UINT32_MAX;
+    if (read) {
+        bytes.resize(static_cast<size_t>(size));
+        read = Kernel::readFile(file, bytes.data(), static_cast<uint32_t>(size)) == size;
+    }
+    Kernel::closeFile(file);
+    return read ? std::string() : "cannot be read";
 }
 
 }  // namespace
@@ -84,12 +113,11 @@ Result createTextureFromFile(Gpu::GpuDevice* device, const std::u16string& path,
         return Gpu::kErrInvalidCall;
     }
     const std::string native = nativePath(path);
-    std::ifstream file(native, std::ios::binary);
-    if (native.empty() || !file) {
-        setError(error, "cannot open \"" + native + "\"");
+    std::vector<char> bytes;
+    if (const std::string why = readWholeFile(native, bytes); !why.empty()) {
+        setError(error, "\"" + native + "\" " + why);
         return kErrInvalidData;
     }
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (bytes.empty()) {
         setError(error, "\"" + native + "\" is empty");
         return kErrInvalidData;

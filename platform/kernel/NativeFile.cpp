@@ -12,9 +12,55 @@
 namespace Platform::Kernel {
 namespace {
 
-bool isDirectoryDescriptor(FileDescriptor file) {
+FileKind kindOfMode(mode_t mode) {
+    if (S_ISREG(mode)) {
+        return FileKind::kRegular;
+    }
+    if (S_ISDIR(mode)) {
+        return FileKind::kDirectory;
+    }
+    if (S_ISFIFO(mode)) {
+        return FileKind::kNamedPipe;
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return FileKind::kDevice;
+    }
+    return S_ISSOCK(mode) ? FileKind::kSocket : FileKind::kUnknown;
+}
+
+// Opens without waiting (a named pipe would wait for its other end, a device for its line) and
+// keeps the descriptor only for a regular file, which then reads and writes as usual.
+FileDescriptor openRegular(const std::string& path, int flags, mode_t mode = 0) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
+    if (fd < 0) {
+        return kNoFile;
+    }
     struct stat info {};
-    return ::fstat(file, &info) != 0 || S_ISDIR(info.st_mode);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
+        ::close(fd);
+        errno = error;
+        return kNoFile;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return kNoFile;
+    }
+    return fd;
+}
+
+template <class Keep>
+std::vector<std::string> listNames(const std::string& directory, Keep keep) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+        if (keep(*it)) {
+            names.push_back(it->path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // Runs `transfer(done, remaining)` (one read or write) until `count` bytes have moved, the file
@@ -38,24 +84,16 @@ uint32_t transferAll(uint32_t count, Transfer transfer) {
 }  // namespace
 
 FileDescriptor openExistingFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    }
-    if (fd < 0) {
-        return kNoFile;
-    }
-    if (isDirectoryDescriptor(fd)) {
-        ::close(fd);
-        return kNoFile;
+    const FileDescriptor fd = openRegular(path, O_RDWR);
+    if (fd == kNoFile && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        return openRegular(path, O_RDONLY);
     }
     return fd;
 }
 
-FileDescriptor createFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    return fd < 0 ? kNoFile : fd;
-}
+FileDescriptor openFileForReading(const std::string& path) { return openRegular(path, O_RDONLY); }
+
+FileDescriptor createFile(const std::string& path) { return openRegular(path, O_WRONLY | O_CREAT | O_TRUNC, 0666); }
 
 void closeFile(FileDescriptor file) {
     if (file >= 0) {
@@ -92,15 +130,19 @@ bool truncateFile(FileDescriptor file, uint64_t size) { return ::ftruncate(file,
 
 bool syncFile(FileDescriptor file) { return ::fsync(file) == 0; }
 
-bool isRegularFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
+FileKind fileKind(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        return kindOfMode(info.st_mode);
     }
-    const bool isFile = !isDirectoryDescriptor(fd);
-    ::close(fd);
-    return isFile;
+    if (errno != ENOENT) {
+        return FileKind::kUnknown;
+    }
+    // Nothing where the path leads: nothing at all, or a link to nothing.
+    return ::lstat(path.c_str(), &info) == 0 ? FileKind::kDanglingLink : FileKind::kMissing;
 }
+
+bool isRegularFile(const std::string& path) { return fileKind(path) == FileKind::kRegular; }
 
 bool isDirectory(const std::string& path) {
     struct stat info {};
@@ -139,16 +181,17 @@ std::string lastFailureText() { return errno != 0 ? std::strerror(errno) : "no r
 void clearLastFailure() { errno = 0; }
 
 std::vector<std::string> listFileNames(const std::string& directory) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+    return listNames(directory, [](const std::filesystem::directory_entry& entry) {
         std::error_code kind;
-        if (it->is_regular_file(kind)) {
-            names.push_back(it->path().filename().string());
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+        return entry.is_regular_file(kind);
+    });
+}
+
+std::vector<std::string> listNonDirectoryNames(const std::string& directory) {
+    return listNames(directory, [](const std::filesystem::directory_entry& entry) {
+        std::error_code kind;
+        return !entry.is_directory(kind);
+    });
 }
 
 std::string makeTemporaryDirectory(const std::string& prefix) {

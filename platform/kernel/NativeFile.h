@@ -12,16 +12,34 @@ inline constexpr FileDescriptor kNoFile = -1;
 
 enum class SeekOrigin { kBegin, kCurrent, kEnd };
 
+// What stands at a path, as told without opening it: opening a named pipe waits for a writer.
+enum class FileKind {
+    kMissing,
+    kRegular,
+    kDirectory,
+    kNamedPipe,
+    kDevice,
+    kSocket,
+    kDanglingLink,  // a symbolic link to nothing
+    kUnknown,       // it cannot be examined (a folder on the way that cannot be searched, a loop of links)
+};
+
 enum class DirectoryResult {
     kMade,           // made now, or there already
     kParentMissing,  // worth making the parent first
     kFailed,         // permission, read-only medium, a file in the way …
 };
 
+// Nothing opened here waits: a named pipe or a device in a file's place is refused (the open
+// fails, as for a directory) instead of waiting for the other end.
+//
 // An existing regular file, read-write or, when it is write-protected, read-only; kNoFile for
-// a directory or a failure.
+// anything else or a failure.
 FileDescriptor openExistingFile(const std::string& path);
-// Creates the file, or empties an existing one; write-only.
+// An existing regular file, read-only; kNoFile for anything else or a failure.
+FileDescriptor openFileForReading(const std::string& path);
+// Creates the file, or empties an existing one; write-only. kNoFile when something other than
+// a regular file stands there.
 FileDescriptor createFile(const std::string& path);
 void closeFile(FileDescriptor file);
 
@@ -36,9 +54,12 @@ bool truncateFile(FileDescriptor file, uint64_t size);
 // Pushes the file's data to the disk.
 bool syncFile(FileDescriptor file);
 
+// Links are followed; a link that leads nowhere is told as such.
+FileKind fileKind(const std::string& path);
 bool isRegularFile(const std::string& path);
 bool isDirectory(const std::string& path);
 DirectoryResult makeDirectory(const std::string& path);
+// Removes the name: a file, a named pipe, a link (not what it leads to); never a directory.
 bool removeFile(const std::string& path);
 // Renames, replacing `to` when it exists (in one step on the same file system).
 bool renameFile(const std::string& from, const std::string& to);
@@ -50,6 +71,9 @@ std::string lastFailureText();
 void clearLastFailure();
 // The names of the regular files directly in `directory`, sorted; empty when it cannot be read.
 std::vector<std::string> listFileNames(const std::string& directory);
+// The names of everything directly in `directory` that is not a directory (files, named pipes,
+// devices, links that lead nowhere), sorted; empty when it cannot be read.
+std::vector<std::string> listNonDirectoryNames(const std::string& directory);
 // Makes a new directory, open to this user alone, in the system's folder for temporary files,
 // named `prefix` and six random characters; its path, or empty when it cannot be made.
 std::string makeTemporaryDirectory(const std::string& prefix);

@@ -6,10 +6,12 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/kernel/CodePage.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/NeverDestroyed.h"
+#include "platform/kernel/SdlUse.h"
 #include "platform/window/DisplayErrors.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/WindowRegistry.h"
@@ -113,44 +115,43 @@ std::string toUtf8(std::u16string_view text) {
 }
 
 // The one line that says why no window came, with SDL's own words for it.
-void reportNoWindow(std::string_view what) {
+void reportNoWindow(std::string_view what, std::string_view reason) {
     std::u16string line;
-    if (!Kernel::multiByteToWide("No window can be opened: " + std::string(what) + " (" + SDL_GetError() + ").",
+    if (!Kernel::multiByteToWide("No window can be opened: " + std::string(what) + " (" + std::string(reason) + ").",
                                  line)) {
         line = u"No window can be opened: " + std::u16string(what.begin(), what.end()) + u".";
     }
     Kernel::errorOutput(line);
 }
 
-bool startSdlVideo() {
+// Empty when video started, else SDL's words for why not.
+std::string startSdlVideo() {
     // Before SDL's video starts: SDL keeps the handler it finds, chains to it and puts it back
     // when video stops, so it stays in force while the last requests of a dead window fail.
     installDisplayErrorHandlers();
     static const uint32_t wakeType = SDL_RegisterEvents(1);
-    if (wakeType == static_cast<uint32_t>(-1) || SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        return false;
+    if (wakeType == static_cast<uint32_t>(-1)) {
+        return "no event type is left for the window's wake-ups";
     }
+    Kernel::SdlUse video(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (!video.held()) {
+        return video.error();
+    }
+    registry().video = std::move(video);
     // A machine without joystick support simply has no pads.
-    registry().joystickStarted = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    registry().joystick = Kernel::SdlUse(SDL_INIT_JOYSTICK);
     const char* driver = SDL_GetCurrentVideoDriver();
     registry().headless = driver != nullptr && std::string_view(driver) == "dummy";
     registry().wakeType = wakeType;
-    return true;
+    return {};
 }
 
+// The last of SDL's users to go (this or the sound output) shuts SDL down completely.
 void stopSdlVideo() {
     registry().wakeType = 0;
     registry().headless = false;
-    if (registry().joystickStarted) {
-        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-        registry().joystickStarted = false;
-    }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    // With nothing else of SDL in use (audio keeps its own subsystem), shut it down completely so
-    // that its per-process state goes too.
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
-        SDL_Quit();
-    }
+    registry().joystick.reset();
+    registry().video.reset();
 }
 
 // Runs `change` with the window at once on the owner thread, or later there from elsewhere.
@@ -259,14 +260,15 @@ WindowHandle createWindow(std::u16string_view className, std::u16string_view tit
     if (!r.owner.compare_exchange_strong(expected, self) && expected != self) {
         return 0;  // SDL video belongs to another thread
     }
-    if (expected == 0 && !startSdlVideo()) {
-        reportNoWindow("SDL video does not start");
-        // Whatever part of SDL did start goes again, and with it the error text SDL keeps in
-        // storage of this thread (it frees that only for threads it started itself).
-        stopSdlVideo();
-        SDL_TLSCleanup();
-        r.owner = 0;
-        return 0;
+    if (expected == 0) {
+        if (const std::string failure = startSdlVideo(); !failure.empty()) {
+            reportNoWindow("SDL video does not start", failure);
+            // The error text SDL keeps in storage of this thread goes too (SDL frees that only
+            // for threads it started itself, or at its shutdown when nobody else uses it).
+            SDL_TLSCleanup();
+            r.owner = 0;
+            return 0;
+        }
     }
     const std::string utf8Title = toUtf8(title);
     const int sdlX = x == kUseDefault ? SDL_WINDOWPOS_UNDEFINED : x;
@@ -280,7 +282,7 @@ WindowHandle createWindow(std::u16string_view className, std::u16string_view tit
     std::unique_ptr<SDL_Window, detail::DestroySdlWindow> sdl(
         SDL_CreateWindow(utf8Title.c_str(), sdlX, sdlY, sdlWidth, sdlHeight, flags));
     if (sdl == nullptr) {
-        reportNoWindow("SDL cannot make the window");
+        reportNoWindow("SDL cannot make the window", SDL_GetError());
         std::lock_guard guard(r.lock);
         if (r.windows.empty()) {
             stopSdlVideo();

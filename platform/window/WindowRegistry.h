@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/kernel/NativeThread.h"
+#include "platform/kernel/SdlUse.h"
 #include "platform/window/PresentTarget.h"
 #include "platform/window/Window.h"
 
@@ -72,7 +73,10 @@ struct Registry {
     std::deque<std::function<void()>> tasks;
     std::atomic<uint32_t> wakeType{0};  // 0 while SDL video is down
     int32_t cursorCount = 0;
-    bool joystickStarted = false;
+    // SDL's video and events, and the joystick subsystem started for the pads; held while video
+    // runs (on the owner thread).
+    Kernel::SdlUse video;
+    Kernel::SdlUse joystick;
     // SDL's dummy driver: nothing is shown, and SDL can only wait for events by polling every
     // millisecond, so the owner waits on `wakeSignal` instead. Set while video runs.
     std::atomic<bool> headless{false};

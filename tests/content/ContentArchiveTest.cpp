@@ -42,6 +42,7 @@ TEST_F(ContentArchiveTest, ItemSetupRegistersUniqueKindsWithFolders) {
                     "  assert(factory ~= nil, 'no factory')\n"
                     "  registered[#registered + 1] = { id = id, folder = folder }\n"
                     "end\n"
+                    "function addCategoryName() end\n"
                     "setup(true)\n"));
     ASSERT_TRUE(run(
         state,
@@ -64,6 +65,7 @@ TEST_F(ContentArchiveTest, ItemKindsNameScriptsThatExist) {
     ASSERT_TRUE(run(kinds,
                     "folders = {}\n"
                     "function addItemInfo(_, id, folder) folders[#folders + 1] = folder end\n"
+                    "function addCategoryName() end\n"
                     "setup(true)\n"
                     "folderList = table.concat(folders, '\\n')\n"));
     lua_getglobal(kinds, "folderList");

@@ -20,8 +20,9 @@ TEST_F(ContentArchiveTest, TheTurnLimitDungeonComesFromItsOwnArchive) {
 }
 
 // The scripts that end a floor, run with stand-ins for the modules they call: the stairs go
-// on or back by the item's option, the last stairs of a dungeon record the clear before they
-// leave (the timed trial's clear also as one for the time and turn rankings), the turn
+// on or back by the item's option, the trial's first stairs keep the turn for its clock below,
+// the last stairs of a dungeon record the clear before they leave (the timed trial's clear
+// also as one for the time and turn rankings), the turn
 // limit's warning ends by itself, and the meltdown records itself after its white-out and
 // stays finished (the floor updates it until the record is set).
 constexpr const char* kFloorEndStandIns = R"lua(
@@ -46,6 +47,7 @@ Dungeon = {
   getFloorNumber = function() return 3 end,
   requestNextDungeon = function() record.leave = (record.leave or "") .. "next" end,
   requestPrevDungeon = function() record.leave = (record.leave or "") .. "prev" end,
+  Turn = { getTurnCount = function() return 937 end },
 }
 Item = { Status = { getAnotherOption = function(item) return item.option end } }
 queued = {}
@@ -68,6 +70,10 @@ TEST_F(ContentArchiveTest, FloorEndingScriptsLeaveAndRecordAsTheirFloorNeeds) {
          "assert(record.leave == 'prev', tostring(record.leave))\n"
          "assert(Game.Action.updateAction(0.1) == false)\n"
          "assert(next(record.flags) == nil, 'plain stairs record nothing')\n"},
+        {"Script/Item/Action/TrialStairs.lua.lcd",
+         "Game.Action.initialize({}, { option = 2 }) Game.Action.startAction()\n"
+         "assert(record.leave == 'next' and record.globals[105] == 937, tostring(record.globals[105]))\n"
+         "assert(next(record.flags) == nil, 'the way on is no clear')\n"},
         {"Script/Item/Action/ExitDEMO10.lua.lcd",
          "Game.Action.initialize({}, { option = 2 }) Game.Action.startAction()\n"
          "assert(record.leave == 'next' and record.flags.r30 == true and record.flags.r99 == nil)\n"

@@ -172,31 +172,46 @@ TEST_F(ContentArchiveTest, TheWarningStoryHandsBackTheAnswerAndCancelPutsBack) {
     }
 }
 
-// The robber story brings two guards at once, each into a free cell of a room drawn at random;
-// a room without a free cell brings none.
-TEST_F(ContentArchiveTest, TheRobberStoryBringsTheGuardsAtOnce) {
+// The robber story brings two guards at once, each into a free cell drawn in a room at random,
+// out of the thief's sight: a point in the thief's room, within five cells of him or on his
+// screen is drawn again; when none fits, the farthest point outside his room serves; with no
+// free cell, none arrives. The thief stands at (10, 10) in room A.
+TEST_F(ContentArchiveTest, TheRobberStoryBringsTheGuardsOutOfTheThiefsSight) {
     struct Case {
-        const char* point;
-        int guards;
+        const char* draws;  // {room, x, y} drawn in turn, over and over
+        const char* sight;  // whether (x, y) is on the thief's screen
+        const char* arrived;
     };
-    for (const Case& c : {Case{"3, 4", 2}, Case{"-1, -1", 0}}) {
-        SCOPED_TRACE(c.point);
+    const Case cases[] = {
+        {"{'A', 30, 10}, {'B', 15, 14}, {'C', 30, 20}", "false", "30,20 30,20"},
+        {"{'B', 17, 10}, {'C', 10, 16}", "math.abs(x - 10) < 8 and math.abs(y - 10) < 6", "10,16 10,16"},
+        {"{'A', 30, 10}, {'B', 12, 11}, {'B', 13, 8}", "false", "13,8 13,8"},
+        {"{'B', -1, -1}", "false", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draws);
         lua_State* state = loadChunk("Actor/NonPlayer/VNDR/Event/Robber.lua.lcd", false);
         ASSERT_NE(state, nullptr);
-        ASSERT_TRUE(run(
-            state, (std::string("arrived = {}\n"
+        ASSERT_TRUE(run(state, (std::string("draws, drawn, arrived = {") + c.draws +
+                                "}, 0, {}\n"
                                 "function ADV_say() end function ADV_wait() end\n"
-                                "Dungeon = { getRandomRoom = function() return 'room' end,\n"
-                                "  getRandomRoomPoint = function(room, free) assert(room == 'room' and free)\n"
-                                "    return ") +
-                    c.point +
-                    " end,\n"
-                    "  arrivalActor = function(folder, x, y) arrived[#arrived + 1] = folder .. x .. ',' .. y end }\n")
-                       .c_str()));
-        ASSERT_TRUE(call(state, 0, "robber"));
-        EXPECT_TRUE(run(state, ("assert(#arrived == " + std::to_string(c.guards) +
-                                ")\nfor _, a in ipairs(arrived) do assert(a == 'Actor/Enemy/GURD/GURD01/3,4') end")
+                                "Actor = { getCellPoint = function(a) assert(a == 'thief') return 10, 10 end }\n"
+                                "Dungeon = { getPlayer = function() return 'thief' end,\n"
+                                "  getRoomFromActor = function(a) assert(a == 'thief') return 'A' end,\n"
+                                "  getRandomRoom = function() drawn = drawn % #draws + 1 return draws[drawn][1] end,\n"
+                                "  getRandomRoomPoint = function(room, free) assert(room == draws[drawn][1] and free)\n"
+                                "    return draws[drawn][2], draws[drawn][3] end,\n"
+                                "  checkPointInActorSight = function(x, y, a) assert(a == 'thief') return " +
+                                c.sight +
+                                " end,\n"
+                                "  arrivalActor = function(folder, x, y) assert(folder == 'Actor/Enemy/GURD/GURD01/')\n"
+                                "    arrived[#arrived + 1] = x .. ',' .. y end }\n")
                                    .c_str()));
+        ASSERT_TRUE(call(state, 0, "robber"));
+        ASSERT_TRUE(run(state, "result = table.concat(arrived, ' ')"));
+        lua_getglobal(state, "result");
+        EXPECT_STREQ(lua_tostring(state, -1), c.arrived);
+        lua_pop(state, 1);
     }
 }
 

@@ -53,6 +53,9 @@ Dungeon = {
   Shop = { createShop = record("shop") }, MonsterHouse = { createMonsterHouse = record("house") },
   Turn = { setTurnCount = function(count) turnCount = count end },
 }
+globals = {}
+Game = { Data = { getGlobalInt = function(slot) return globals[slot] or 0 end } }
+function keepTurn(turn) globals[105] = turn end
 -- Item scripts a floor sets on the items it made, by the item's handle.
 itemScripts = {}
 Item = { setItemActionScriptFileName = function(item, path) itemScripts[item] = path end }
@@ -411,27 +414,31 @@ TEST_F(FloorScriptTest, TheLastFloorsMonsterHouseIsNotTheStartRoom) {
 }
 
 // The trial dungeon's floors are the same on every visit: one room with the stairs straight
-// to the right of the start. The first starts the clock just short of the first warning; the
-// second is out of the clock's reach. The stairs that end a dungeon carry the script that
+// to the right of the start. The first starts the clock just short of the first warning, and
+// its stairs keep the turn they are taken at; the second goes on from that turn (from the
+// first floor's start when none was kept). The stairs that end a dungeon carry the script that
 // records the clear; the others keep the stairs' own.
 TEST_F(FloorScriptTest, TrialFloorsAreFixedAndTheLastStairsRecordTheClear) {
     struct Case {
         const char* path;
+        int kept;  // the turn the trial's first stairs kept
         int turnCount;
         int floorType;
         const char* exitScript;
     };
     const Case cases[] = {
-        {"Dungeon/R99/00/00/001.lua", 898, 0, ""},
-        {"Dungeon/R99/00/00/002.lua", -1, 2, "Script/Item/Action/ExitR99.lua"},
-        {"Dungeon/DEMO10/00/00/003.lua", -1, 0, "Script/Item/Action/ExitDEMO10.lua"},
-        {"Dungeon/DEMO10/00/00/001.lua", -1, 0, ""},
+        {"Dungeon/R99/00/00/001.lua", 0, 898, 0, "Script/Item/Action/TrialStairs.lua"},
+        {"Dungeon/R99/00/00/002.lua", 931, 931, 0, "Script/Item/Action/ExitR99.lua"},
+        {"Dungeon/R99/00/00/002.lua", 0, 898, 0, "Script/Item/Action/ExitR99.lua"},
+        {"Dungeon/DEMO10/00/00/003.lua", 0, -1, 0, "Script/Item/Action/ExitDEMO10.lua"},
+        {"Dungeon/DEMO10/00/00/001.lua", 0, -1, 0, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(std::string(c.path) + ", turn kept " + std::to_string(c.kept));
         std::vector<int> first;
         for (int seed : {1, 2}) {
             map().clear();
+            call("keepTurn", 0, {CScriptValue::fromInteger(c.kept)});
             call("runFloor", 1, {CScriptValue(std::string(c.path)), CScriptValue::fromInteger(seed)});
             map().assignRoomCells();
             checkPlayable(map());

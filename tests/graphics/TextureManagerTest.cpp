@@ -145,6 +145,22 @@ TEST_F(TextureManagerTest, AFailedLoadIsNamedOnStderrOnceHoweverOftenItIsAskedFo
     }
 }
 
+// An image that is not there to load is named as a damaged one is, once however often it is
+// asked for, and nothing is cached for it.
+TEST_F(TextureManagerTest, AMissingImageIsNamedOnStderrOnce) {
+    const std::u16string title = u"Menu\\Title\\title.png";
+    ::testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 3; ++frame) {
+        textures()->reportMissingImage(title);
+    }
+    textures()->reportMissingImage(u"Dungeon/DarkPlane.dds");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said,
+              "Cannot show the image Menu/Title/title.png: it is missing; nothing is shown in its place\n"
+              "Cannot show the image Dungeon/DarkPlane.dds: it is missing; nothing is shown in its place\n");
+    EXPECT_FALSE(textures()->contains(&title));
+}
+
 TEST_F(TextureManagerTest, SavesARenderTargetAsPng) {
     ASSERT_EQ(kOxOk, renderer->clear(1, 0xFF102030u, 1, 0));
     const std::filesystem::path file = std::filesystem::current_path() / "texture_manager_save.png";

@@ -1,17 +1,22 @@
 // The real program, headless, on damaged copies of the sample data: every archive missing,
 // cut short at several lengths, with bytes flipped in its directory and in its data (fixed
-// seeds), a script that is garbage and one that fails, a garbage font, a folder where
+// seeds), a script that is garbage and one that fails, the first dungeon's scripts defining
+// nothing (a new game and a replay into it), a garbage font, a folder where
 // "config.ini" should be, settings the game cannot use, no usable video driver, an output pipe
 // closed early, and a common save that cannot be written. Each run ends within a bounded time, never by a signal or
 // with a sanitizer report; a failed start ends with status 1 and a line naming the damaged file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -24,6 +29,7 @@
 #include "game/replay/CReplayInfo.h"
 #include "game/save/CSaveDataController.h"
 #include "platform/kernel/ChildProcess.h"
+#include "tests/game/replay/ReplayTestSupport.h"
 #include "tests/smoke/ArchiveImage.h"
 #include "tests/smoke/FlowKeyScript.h"
 #include "tests/smoke/ProgramRun.h"
@@ -230,6 +236,83 @@ TEST_F(DamagedData, AMissingGarbageOrFailingScriptEndsTheProgramNamingIt) {
             expectFailureNaming(run(), {script.name}, std::string(script.name) + " as " + c.what);
             restore("d000.bin");
         }
+    }
+}
+
+// The first dungeon's scripts as a compiled chunk that loads and runs but defines nothing.
+struct EmptyScript {
+    std::u16string entry;
+    const char* line;  // names the script and the first function it lacks
+};
+const EmptyScript kEmptyScripts[] = {
+    {u"Dungeon/DEMO10/00/00/001.lua.lcd",
+     "Dungeon/DEMO10/00/00/001.lua: the floor script has no function getFloorNumber; the floor is not set up\n"},
+    {u"Dungeon/DEMO10/00/00/Setup.lua.lcd",
+     "Dungeon/DEMO10/00/00/Setup.lua: the dungeon set-up script has no function getBGM; the floor is not set "
+     "up\n"},
+};
+
+std::vector<uint8_t> emptyChunk() {
+    std::vector<uint8_t> bytes = readFile(EMPTY_CHUNK);
+    EXPECT_TRUE(!bytes.empty() && bytes[0] == 0x1B) << EMPTY_CHUNK << " is no compiled chunk";
+    return bytes;
+}
+
+// A run the floor's set-up turned back: the script and its missing function named, no Lua error,
+// the title again, and quitting from it ends with status 0.
+void expectTitleAfterUnsetFloor(const SmokeTest::ProgramRun& result, const EmptyScript& script,
+                                const std::string& what) {
+    EXPECT_EQ(result.exitCode, 0) << what << ": " << result.describe();
+    EXPECT_NE(result.output.find(script.line), std::string::npos) << what << ": " << result.describe();
+    EXPECT_NE(result.output.find("dungeon: the floor cannot be set up; the game goes back to the title\n"),
+              std::string::npos)
+        << what << ": " << result.describe();
+    EXPECT_EQ(result.output.find("Lua error"), std::string::npos) << what << ": " << result.describe();
+}
+
+// "New game" into a dungeon whose floor script or set-up script defines nothing.
+TEST_F(DamagedData, AScriptThatDefinesNothingStopsTheNewGameAndGivesBackTheTitle) {
+    const std::vector<uint8_t> empty = emptyChunk();
+    for (const EmptyScript& script : kEmptyScripts) {
+        const std::string what = narrow(script.entry) + " defining nothing";
+        replaceEntry(runDirectory_, "d000.bin", script.entry, empty);
+        const std::string keys = SmokeTest::pressKey(300, "Z") + SmokeTest::quitFromTitle(800);
+        const SmokeTest::ProgramRun result = run({"ORVEX_INPUT_KEYS=" + keys});
+        expectOrderlyEnd(result, what);
+        expectTitleAfterUnsetFloor(result, script, what);
+        restore("d000.bin");
+    }
+}
+
+// A replay of such a dungeon is turned down when its floor's set-up stops: a line names the
+// replay, and the title takes the live keys again.
+TEST_F(DamagedData, AReplayOfADungeonWhoseScriptDefinesNothingIsTurnedDown) {
+    const std::vector<uint8_t> empty = emptyChunk();
+    const std::string name = "replay20260101000000.lrd";
+    ReplayTestGame keys;
+    Fenwarrow::Replay::CReplayInfo replay(keys.random, u"empty");
+    replay.setDungeonScript(u"Dungeon/DEMO10/00/00/001.lua");
+    for (int frame = 0; frame < 600; ++frame) {
+        keys.advance([](uint32_t, uint32_t) { return false; });
+        replay.appendFrame(keys.live, keys.playTime);
+    }
+    fs::create_directories(runDirectory_ / "Replay");
+    ASSERT_TRUE(
+        Fenwarrow::Replay::saveReplayFile(replay, Orvex::System::widen((runDirectory_ / "Replay" / name).string())));
+    for (const EmptyScript& script : kEmptyScripts) {
+        const std::string what = "a replay with " + narrow(script.entry) + " defining nothing";
+        replaceEntry(runDirectory_, "d000.bin", script.entry, empty);
+        // "Replay" on the title, its newest file; then "quit" on the title that comes back.
+        const std::string input = SmokeTest::pressKey(300, "Down") + SmokeTest::pressKey(308, "Down") +
+                                  SmokeTest::pressKey(316, "Down") + SmokeTest::pressKey(330, "Z") +
+                                  SmokeTest::pressKey(350, "Z") + SmokeTest::quitFromTitle(800);
+        const SmokeTest::ProgramRun result = run({"ORVEX_INPUT_KEYS=" + input});
+        expectOrderlyEnd(result, what);
+        expectTitleAfterUnsetFloor(result, script, what);
+        EXPECT_NE(result.output.find("Replay/" + name + ": the replay's floor cannot be set up; the playback ends\n"),
+                  std::string::npos)
+            << what << ": " << result.describe();
+        restore("d000.bin");
     }
 }
 
@@ -496,6 +579,226 @@ TEST_F(DamagedData, ASaveFromTheTitleThatCannotBeWrittenNamesTheFileAndWhy) {
               std::string::npos)
         << result.describe();
     EXPECT_FALSE(fs::exists(runDirectory_ / "c000.bin"));
+}
+
+// How often `part` occurs in `text`.
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// What the damaged-data cases put where a file is looked for.
+void makePipe(const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0) << at; }
+void makeFolder(const fs::path& at) { fs::create_directories(at); }
+void makeDanglingLink(const fs::path& at) { fs::create_symlink("nowhere", at); }
+
+struct NotAFile {
+    const char* path;  // in the run folder
+    void (*make)(const fs::path&);
+    std::vector<std::string> lines;  // each said once
+    std::string keys;                // empty: the title is quit at once
+    bool gone = false;               // the program took the name away
+};
+
+// A named pipe where a save, a replay or a replay chunk is looked for was opened, and the open
+// (or its first read) waited for a writer that never came: the program never got past it. Now
+// nothing that is not a file is opened: a line names it and what it is, and the program goes on
+// and ends in order (here by quitting from the title).
+class NotAFileInItsPlace : public DamagedData {
+protected:
+    void expectNamedAndPassed(const NotAFile& c) {
+        const fs::path at = runDirectory_ / c.path;
+        fs::create_directories(at.parent_path());
+        c.make(at);
+        const SmokeTest::ProgramRun result = c.keys.empty() ? run() : run({"ORVEX_INPUT_KEYS=" + c.keys});
+        expectOrderlyEnd(result, c.path);
+        EXPECT_EQ(result.exitCode, 0) << c.path << ": " << result.describe();
+        for (const std::string& line : c.lines) {
+            EXPECT_EQ(occurrences(result.output, line + "\n"), 1u) << c.path << ": not once: " << line << "\n"
+                                                                   << result.describe();
+        }
+        std::error_code error;
+        EXPECT_EQ(fs::symlink_status(at, error).type() == fs::file_type::not_found, c.gone) << c.path;
+        for (const char* name :
+             {"c000.bin", "c000.bin.bad", "c000.bin.new", "c001.bin", "c001.bin.bad", "Temp", "Replay"}) {
+            fs::remove_all(runDirectory_ / name);
+        }
+    }
+};
+
+// A save that is not a file is set aside as a damaged one is (a folder cannot be); an unfinished
+// new save that is not a file is removed.
+TEST_F(NotAFileInItsPlace, TheSavesAreNamedAndTheTitleIsReached) {
+    const NotAFile cases[] = {
+        {"c000.bin",
+         makePipe,
+         {"c000.bin: the common save cannot be read (it is a named pipe, not a file); it is kept as c000.bin.bad and "
+          "the game starts without a save"},
+         "",
+         true},
+        {"c000.bin.new",
+         makePipe,
+         {"c000.bin.new: a common save left unfinished by a program that was stopped cannot be used (it is a named "
+          "pipe, not a file); it is removed"},
+         "",
+         true},
+        {"c001.bin",
+         makePipe,
+         {"c001.bin: the suspend save cannot be read (it is a named pipe, not a file); it is kept as c001.bin.bad and "
+          "the game goes on without a suspended game"},
+         "",
+         true},
+        {"c001.bin",
+         makeFolder,
+         {"c001.bin: the suspend save cannot be read (it is a directory, not a file) and cannot be set aside"},
+         "",
+         false},
+        {"c001.bin",
+         makeDanglingLink,
+         {"c001.bin: the suspend save cannot be read (it is a symbolic link to nothing); it is kept as c001.bin.bad "
+          "and the game goes on without a suspended game"},
+         "",
+         true},
+    };
+    for (const NotAFile& c : cases) {
+        expectNamedAndPassed(c);
+    }
+}
+
+// A chunk in Temp/ that is not a file ends the run's chunks there, said; an unfinished new
+// chunk or replay that is not a file is removed; a replay in Replay/ that is not a file, chosen
+// from the title's list, is not played and the title goes on.
+TEST_F(NotAFileInItsPlace, TheReplaysAndTheirChunksAreNamedAndTheTitleIsReached) {
+    // "Replay", its newest file; refused, the title's message goes with a press and "quit" is two
+    // entries below "replay".
+    const std::string chooseTheReplay =
+        SmokeTest::pressKey(300, "Down") + SmokeTest::pressKey(308, "Down") + SmokeTest::pressKey(316, "Down") +
+        SmokeTest::pressKey(330, "Z") + SmokeTest::pressKey(350, "Z") + SmokeTest::pressKey(420, "Z") +
+        SmokeTest::pressKey(460, "Down") + SmokeTest::pressKey(470, "Down") + SmokeTest::pressKey(490, "Z");
+    const NotAFile cases[] = {
+        {"Temp/replay000000.tmp",
+         makePipe,
+         {"Temp/replay000000.tmp: the replay is refused: it is a named pipe, not a file"},
+         "",
+         false},
+        {"Temp/replay000000.tmp.new",
+         makePipe,
+         {"Temp/replay000000.tmp.new: the replay is refused: it is a named pipe, not a file",
+          "Temp/replay000000.tmp.new: a replay file left unfinished by a program that was stopped is removed"},
+         "",
+         true},
+        {"Replay/replay20260101000000.lrd.new",
+         makePipe,
+         {"Replay/replay20260101000000.lrd.new: the replay is refused: it is a named pipe, not a file",
+          "Replay/replay20260101000000.lrd.new: a replay file left unfinished by a program that was stopped is "
+          "removed"},
+         "",
+         true},
+        {"Replay/replay20260101000000.lrd",
+         makePipe,
+         {"Replay/replay20260101000000.lrd: the replay is refused: it is a named pipe, not a file",
+          "Replay/replay20260101000000.lrd: the replay cannot be read; it is not played."},
+         chooseTheReplay,
+         false},
+    };
+    for (const NotAFile& c : cases) {
+        expectNamedAndPassed(c);
+    }
+}
+
+// What the title shows that is missing: its picture (not in the archives), its movie, or the
+// fallback picture of the run folder. The game goes on without it and says so once, though the
+// title is entered twice (through the extras, which show the title's picture too, and back).
+TEST_F(DamagedData, WhatTheTitleMissesIsNamedOnceAndTheGameGoesOn) {
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        std::function<void()> repair;
+        std::string line;
+    };
+    const fs::path fallback = runDirectory_ / "noImage.bmp";
+    const std::vector<uint8_t> fallbackBytes = readFile(fallback);
+    const auto putBackFallback = [&] {
+        fs::remove_all(fallback);
+        writeFile(fallback, fallbackBytes);
+    };
+    const Case cases[] = {
+        {"title.png not in the archives", [&] { replaceEntry(runDirectory_, "d100.bin", u"Menu/Title/title.png", {}); },
+         [&] { restore("d100.bin"); },
+         "Cannot show the image Menu/Title/title.png: it is missing; nothing is shown in its place\n"},
+        {"title.ogv not in the archives", [&] { replaceEntry(runDirectory_, "d400.bin", u"Movie/title.ogv", {}); },
+         [&] { restore("d400.bin"); }, "Cannot play the movie Movie/title.ogv: the file cannot be opened\n"},
+        {"noImage.bmp missing", [&] { fs::remove(fallback); }, putBackFallback,
+         "noImage.bmp: the fallback picture cannot be used (it is missing); an image that cannot be shown leaves its "
+         "place empty\n"},
+        {"noImage.bmp a folder",
+         [&] {
+             fs::remove(fallback);
+             fs::create_directory(fallback);
+         },
+         putBackFallback,
+         "noImage.bmp: the fallback picture cannot be used (it is a directory, not a file); an image that cannot be "
+         "shown leaves its place empty\n"},
+    };
+    // The extras (up twice from the first entry), cancelled (A) back to the title, then "quit";
+    // once more later, in case a loaded machine was slower.
+    SmokeTest::FlowKeyScript keys(300);
+    keys.press("Up", 2).press("Z").wait(150).press("A").wait(150).press("Up").press("Z");
+    const std::string input = keys.text() + SmokeTest::quitFromTitle(keys.read() + 600);
+    for (const Case& c : cases) {
+        c.damage();
+        const SmokeTest::ProgramRun result = run({"ORVEX_DEBUG_OUTPUT=1", "ORVEX_INPUT_KEYS=" + input});
+        c.repair();
+        expectOrderlyEnd(result, c.what);
+        EXPECT_EQ(result.exitCode, 0) << c.what << ": " << result.describe();
+        EXPECT_EQ(occurrences(result.output, "Title faded in."), 2u) << c.what << ": " << result.describe();
+        EXPECT_EQ(occurrences(result.output, c.line), 1u) << c.what << ": not once: " << c.line << result.describe();
+    }
+}
+
+// What is missing further on: the floor's darkness picture (not in the archives), and the plain
+// pictures of the run folder's "ADV/" and "sample/" that the developer's test scenes show. Each
+// is named once; the scene goes on without it until a SIGTERM ends the program in order.
+TEST_F(DamagedData, WhatAFloorOrATestSceneMissesIsNamedOnce) {
+    // The extras' list of test scenes (as the developer scenes' test reaches it), its `entry`.
+    const auto toTestScene = [](int entry) {
+        std::string keys =
+            SmokeTest::pressKey(300, "Up") + SmokeTest::pressKey(308, "Up") + SmokeTest::pressKey(316, "Z");
+        for (int i = 0; i < 7; ++i) keys += SmokeTest::pressKey(380 + 8 * i, "Down");
+        keys += SmokeTest::pressKey(444, "Z");
+        for (int i = 0; i < entry; ++i) keys += SmokeTest::pressKey(480 + 8 * i, "Down");
+        return keys + SmokeTest::pressKey(540, "Z");
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        std::string keys;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"DarkPlane.dds not in the archives",
+         [&] { replaceEntry(runDirectory_, "d100.bin", u"Dungeon/DarkPlane.dds", {}); },
+         SmokeTest::pressKey(300, "Z"),  // a new game: its first floor
+         "Cannot show the image Dungeon/DarkPlane.dds: it is missing; nothing is shown in its place\n"},
+        {"sample/ missing", [&] { fs::remove_all(runDirectory_ / "sample"); }, toTestScene(5),
+         "Cannot show the image sample/walker_0.png: it is missing; nothing is shown in its place\n"},
+        {"ADV/ missing", [&] { fs::remove_all(runDirectory_ / "ADV"); }, toTestScene(0),
+         "/ADV/test00.png\" is missing; the fallback image is shown\n"},
+    };
+    for (const Case& c : cases) {
+        c.damage();
+        const SmokeTest::ProgramRun result = SmokeTest::runProgramUntil(
+            FENWARROW_PROGRAM, runDirectory_, {"ORVEX_DEBUG_OUTPUT=0", "ORVEX_INPUT_KEYS=" + c.keys}, kRunLimit,
+            [&](const std::string& output) { return output.find(c.line) != std::string::npos; }, SIGTERM,
+            std::chrono::seconds(2));
+        expectOrderlyEnd(result, c.what);
+        EXPECT_TRUE(result.reached) << c.what << ": " << result.describe();
+        EXPECT_EQ(result.exitCode, 0) << c.what << ": " << result.describe();
+        EXPECT_EQ(occurrences(result.output, c.line), 1u) << c.what << ": not once: " << c.line << result.describe();
+    }
 }
 
 }  // namespace

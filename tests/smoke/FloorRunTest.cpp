@@ -155,14 +155,15 @@ TEST_F(FloorRun, LooksAsItsReferenceAndPlaysOnAfterF1WithAPad) {
 // Walks out of the first room along the corridor into the room of the stairs and steps on
 // them: the stairs ask "すすむ" or "閉じる". Closing the question, the player steps onto the drug
 // beside the stairs, which the new game does not know yet, names it through the item menu's "名前"
-// on the soft keyboard ("あ", "お", then "決定"), and the item menu lists it by that name.
+// on the soft keyboard ("あ", "お", then up onto "カナ" below it and two right to "決定"), and the
+// item menu lists it by that name.
 TEST_F(FloorRun, WalksToTheStairsAndNamesADrug) {
     KeyScript keys;
     keys.walk("Up", 6).walk("Right", 9).walk("Down", 3).walk("Right", 16).walk("Down", 4).step("Left", 7).wait(300);
     keys.menu("Down").menu("Z").wait(60).press({"Up", "Left"}, 6, 60);
     keys.menu("S").menu("Z").menu("Z").menu("Down").menu("Down").menu("Down").menu("Z").wait(60);
     keys.menu("Z").menu("Right").menu("Right").menu("Right").menu("Right").menu("Z");
-    keys.menu("Up").menu("Right").menu("Right").menu("Right").menu("Right").wait(60).menu("Z").wait(60);
+    keys.menu("Up").menu("Right").menu("Right").wait(60).menu("Z").wait(60);
     keys.menu("S").menu("Z").wait(200);
     const std::vector<int> frames = framesFrom(1500, 6000, 20);
     const SmokeTest::ProgramRun run = play(keys, frames);

@@ -34,12 +34,11 @@ inline std::string longDiveKeys() {
     keys.step("Right").walk("Up", 6).walk("Right", 9).walk("Down", 3).step("Right", 7).step("Down", 2);
     keys.press({"W", "Down", "Right"}, 6, 40).wait(200).menu("Z").wait(700);
     // 2F: the green drug (the list's last) named: "名前" is its fourth action; on the soft
-    // keyboard "あ", four right "お", up to the command row and four right to "決定".
+    // keyboard "あ", four right "お", up onto "カナ" below it and two right to "決定".
     keys.menu("S").menu("Z").menu("Up").menu("Z").menu("Down").menu("Down").menu("Down").menu("Z").wait(60);
     keys.menu("Z");
     for (int i = 0; i < 4; ++i) keys.menu("Right");
-    keys.menu("Z").menu("Up");
-    for (int i = 0; i < 4; ++i) keys.menu("Right");
+    keys.menu("Z").menu("Up").menu("Right").menu("Right");
     keys.menu("Z").wait(60);
     // Out of the first room's gate and along the row below the shop into the right room, down
     // into the stairs' room; "あお" drunk there ("飲む", its first action).

@@ -367,6 +367,35 @@ TEST_F(RecordedRunFixture, AReplayPlaysItsOwnRunWhateverTheSaveHolds) {
     }
 }
 
+// A replay written before replays kept the game data their run began with ends its body at the
+// result record, and plays from the game data in play. The defeat run, begun with no save, is
+// written so (its start data left out) and played with no save: it takes the recorded steps to
+// the recorded end.
+TEST_F(RecordedRunFixture, AReplayWithoutItsStartDataPlaysToItsRecordedEnd) {
+    const RecordedRun& run = kRecordedRuns[1];
+    ASSERT_NO_FATAL_FAILURE(run.prepare(runDirectory_));
+    const Trace recorded = Trace::parse(readText(fixturePath(run, ".trace")));
+    ASSERT_FALSE(recorded.end.empty()) << kRerecordAdvice;
+    Fenwarrow::Replay::CReplayInfo replay;
+    ASSERT_TRUE(Fenwarrow::Replay::loadReplayFile(replay, Orvex::System::widen(fixturePath(run, ".lrd").string())))
+        << fixturePath(run, ".lrd") << ". " << kRerecordAdvice;
+    ASSERT_FALSE(replay.getStartData().empty()) << fixturePath(run, ".lrd") << " keeps no start data to leave out";
+    replay.setStartData({});
+    const fs::path older = runDirectory_ / "older.lrd";
+    ASSERT_TRUE(Fenwarrow::Replay::saveReplayFile(replay, Orvex::System::widen(older.string())));
+    ASSERT_LT(fs::file_size(older), fs::file_size(fixturePath(run, ".lrd")));
+
+    installReplay(older);
+    const ProgramRun played = playBack(kTopSpeed);
+    ASSERT_TRUE(played.reached && played.exited && played.exitCode == 0)
+        << "the playback never reached the result. " << played.describe();
+    const Trace trace = Trace::parse(played.output);
+    if (const auto step = firstDivergence(recorded, trace)) {
+        ADD_FAILURE() << describeDivergence(recorded, trace, *step) << kRerecordAdvice;
+    }
+    EXPECT_EQ(trace.end, recorded.end);
+}
+
 // The first steps of the give-up run, played at each of the slower speeds, take the recorded
 // steps; when the frames run out the dungeon scene hands the dive to the result.
 TEST_F(RecordedRunFixture, EachSpeedTakesTheRecordedSteps) {

@@ -21,11 +21,12 @@ struct IconCell {
 
 // Where the general window cuts its icons from the sheet: 40 pixels high, 40 or 20 wide. The
 // "Other" cell is what stairs (the sample's only items of that category) show in lists and in
-// the log; the window cuts "Trap" from the same cell.
+// the log; the window cuts "Trap" from the same cell. "Drug" is one mark for drugs of every
+// colour, so it is drawn colourless.
 constexpr IconCell kIconCells[] = {
     {0, 0, 40, "shield"},  {64, 0, 40, "sword"},     {128, 0, 40, "tag"},           {192, 0, 40, "card"},
     {0, 64, 40, "pot"},    {64, 64, 40, "amulet"},   {128, 64, 40, "coins"},        {192, 64, 40, "cake"},
-    {0, 128, 40, "seed"},  {64, 128, 40, "potion"},  {128, 128, 40, "stairs-down"}, {192, 128, 20, "cross"},
+    {0, 128, 40, "seed"},  {64, 128, 40, "flask"},   {128, 128, 40, "stairs-down"}, {192, 128, 20, "cross"},
     {0, 192, 20, "check"}, {64, 192, 20, "sparkle"}, {128, 192, 40, "curse"},       {192, 192, 40, "newspaper"},
 };
 

@@ -394,6 +394,8 @@ constexpr NamedDrawing kDrawings[] = {
     {"seed", seed},
     {"potion", [](Raster& r, const Box& b) { potion(r, b, 0xFF40C060); }},
     {"elixir", [](Raster& r, const Box& b) { potion(r, b, 0xFFB048D0); }},
+    // Any drug, its colour unsaid: the list marks the category, whatever the flask on the floor.
+    {"flask", [](Raster& r, const Box& b) { potion(r, b, 0xFFE8E8E8); }},
     {"stairs-down", [](Raster& r, const Box& b) { stairs(r, b, true); }},
     {"stairs-up", [](Raster& r, const Box& b) { stairs(r, b, false); }},
     {"trap", trap},

@@ -23,8 +23,17 @@ local kinds = {
     { 900, "Item/Newspaper/NWS01/" },
 }
 
+-- What the item descriptions call the actors of a damage category an item's weights favour
+-- ("種族特効"). Category 0 is every actor alike; the others are named as the game data use them.
+local categoryNames = {
+    { 1, "獣" },
+}
+
 function setup(factory)
     for _, kind in ipairs(kinds) do
         addItemInfo(factory, kind[1], kind[2])
+    end
+    for _, category in ipairs(categoryNames) do
+        addCategoryName(factory, category[1], category[2])
     end
 end

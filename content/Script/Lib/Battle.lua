@@ -35,8 +35,8 @@ function Battle.itemBlow(item, target, name, forceHit)
 end
 
 -- A thrown item against the target. The calculator's miss line would say the thrower's attack
--- missed, so this blow's lines are written here: the hit as the calculator words a named hit,
--- the miss as the item missing the target.
+-- missed, so this blow's lines are written here: the hit as the calculator words a named hit
+-- (two lines), the miss as the item missing the target.
 function Battle.thrownBlow(thrower, item, target)
     DamageCalculate.setBlowDamageParam(target)
     DamageCalculate.DamageParam.setLogMessage(target, false)
@@ -44,9 +44,9 @@ function Battle.thrownBlow(thrower, item, target)
     local result = run(target, SOURCE_ITEM, item, name)
     DamageCalculate.DamageParam.setLogMessage(target, true)
     if result.isHit then
-        Dungeon.addLogMessage(string.format(
-            "<0:COLOR>%s</COLOR>は%sで<0:COLOR>%s</COLOR>に<1:COLOR>%d</COLOR>のダメージを与えた！",
-            Actor.getName(thrower), name, Actor.getName(target), result.iDamage))
+        Dungeon.addLogMessage(string.format("<0:COLOR>%s</COLOR>は%sで<0:COLOR>%s</COLOR>に",
+            Actor.getName(thrower), name, Actor.getName(target)))
+        Dungeon.addLogMessage(string.format("<1:COLOR>%d</COLOR>のダメージを与えた！", result.iDamage))
     else
         Dungeon.addLogMessage(string.format("%sは<0:COLOR>%s</COLOR>に当たらなかった。",
             Item.getDisplayName(item, true), Actor.getName(target)))

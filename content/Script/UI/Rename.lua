@@ -140,9 +140,17 @@ local function decide()
     end
 end
 
+-- The grid's rows wrap and so do its columns; on the last row the cursor steps from command to
+-- command and stands on the column its command starts at, so that Up and Down leave it for the
+-- cell drawn above or below that command.
 local function move(dx, dy)
     row = (row - 1 + dy) % rowCount() + 1
-    column = (column - 1 + dx) % COLUMNS + 1
+    if onCommandRow() then
+        local command = (commandIndex() - 1 + dx) % #COMMANDS + 1
+        column = COMMAND_COLUMNS[command] + 1
+    else
+        column = (column - 1 + dx) % COLUMNS + 1
+    end
     sound(2)
 end
 

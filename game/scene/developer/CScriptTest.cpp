@@ -77,7 +77,12 @@ void CScriptTest::openInputDevices() {
 
 bool CScriptTest::attachModules() {
     auto* renderer = context_.getRenderer();
-    return script_.attachCommand(std::make_shared<ScriptCommand::CMossbellLibCommand>(renderer, files_)) &&
+    // The samples are the sprite module's own as well, so that it takes them back from the script.
+    auto sprites = std::make_shared<ScriptCommand::CMossbellLibCommand>(renderer, files_);
+    for (const auto& sample : samples_) {
+        sprites->keepObject(sample);
+    }
+    return script_.attachCommand(sprites) &&
            script_.attachCommand(
                std::make_shared<ScriptCommand::CGraphicsCommand>(renderer, files_, context_.getRenderQueue())) &&
            script_.attachCommand(std::make_shared<ScriptCommand::CInputSystemCommand>([this] { return &keys_; }));
@@ -92,9 +97,7 @@ int CScriptTest::getObj(lua_State* L) {
     if (scene == nullptr || index < 0 || static_cast<std::size_t>(index) >= kSampleObjectCount) {
         return 0;  // nil: there is no such sample
     }
-    auto* object = &scene->samples_[static_cast<std::size_t>(index)];
-    ScriptArguments::lendObject(L, object);
-    lua_pushlightuserdata(L, object);
+    lua_pushlightuserdata(L, scene->samples_[static_cast<std::size_t>(index)].get());
     return 1;
 }
 
@@ -116,7 +119,7 @@ bool CScriptTest::draw() {
         if (!console_.begin()) {
             return;
         }
-        const auto& first = samples_[0];
+        const auto& first = *samples_[0];
         console_.drawText(10, 400, Orvex::System::formatWide(u"FPS: %.02f", first.getFPS()));
         console_.drawText(10, 420, Orvex::System::formatWide(u"Time: %.02f", first.getCurrentTime()));
         console_.drawText(10, 440,

@@ -33,7 +33,7 @@ public:
     bool draw() override;
     bool finalize() override;
 
-    Orvex::MossbellLib::OxMADObject& getSampleObject(std::size_t index) { return samples_.at(index); }
+    Orvex::MossbellLib::OxMADObject& getSampleObject(std::size_t index) { return *samples_.at(index); }
 
 private:
     // The script is read through the game's archives; its modules read plain files.
@@ -42,7 +42,7 @@ private:
 
     void openInputDevices();
     bool attachModules();
-    // "getObj"(i): the i-th sample object, lent to the script; nil outside the table.
+    // "getObj"(i): the i-th sample object; nil outside the table.
     static int getObj(lua_State* L);
 
     ISceneContext& context_;
@@ -50,7 +50,10 @@ private:
     std::vector<std::shared_ptr<Orvex::InputSystem::IOrvexInputDevice>> devices_;
     Orvex::InputSystem::OxVirtualKey keys_;
     Orvex::IO::StreamIO::OxFileStreamIO files_;
-    std::array<Orvex::MossbellLib::OxMADObject, kSampleObjectCount> samples_;
+    // Shared with the sprite module, which keeps them as its own while the script runs.
+    std::array<std::shared_ptr<Orvex::MossbellLib::OxMADObject>, kSampleObjectCount> samples_{
+        std::make_shared<Orvex::MossbellLib::OxMADObject>(), std::make_shared<Orvex::MossbellLib::OxMADObject>(),
+        std::make_shared<Orvex::MossbellLib::OxMADObject>(), std::make_shared<Orvex::MossbellLib::OxMADObject>()};
     CScriptController script_;
 };
 

@@ -238,11 +238,18 @@ TEST_F(VorbisSourceTest, StopEndsTheThreadAndLeavesTheSourceSilent) {
     EXPECT_FALSE(stream.getThread().getThreadData()) << "the thread has ended";
     EXPECT_TRUE(source->setLoopCount(3)) << "allowed when stopped, no effect on a stream";
     pump(10);
-    EXPECT_FALSE(source->play()) << "nothing left to play";
-    EXPECT_EQ(source->getState(), kAudioStateStopped);
+    // Played again, the stopped stream starts and counts as playing, and is silent.
+    EXPECT_TRUE(source->play());
+    EXPECT_EQ(source->getState(), kAudioStatePlaying);
     for (float sample : pump(4800)) {
         ASSERT_EQ(sample, 0.0f) << "a stopped stream cannot play again";
     }
+    EXPECT_EQ(source->getState(), kAudioStatePlaying);
+    EXPECT_FALSE(stream.getThread().getThreadData()) << "no thread is started again";
+    source->pause();
+    EXPECT_EQ(source->getState(), kAudioStatePaused);
+    EXPECT_TRUE(source->stop());
+    EXPECT_EQ(source->getState(), kAudioStateStopped);
 }
 
 TEST_F(VorbisSourceTest, StreamWithoutAudioStopsInsteadOfSpinning) {

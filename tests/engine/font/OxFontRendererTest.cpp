@@ -96,6 +96,10 @@ TEST_F(FontRendererTest, PlaceholdersAndTagsProduceTheStatedText) {
         {u"{0:d}.", {int32_t(7)}, u"7."},
         {u"{0:u}.", {int32_t(-1)}, u"4294967295."},
         {u"{0:D}.", {uint32_t(4294967295u)}, u"-1."},
+        // 64-bit integers are written whole.
+        {u"{0:d}.", {int64_t(-5000000000)}, u"-5000000000."},
+        {u"{0:U}.", {int64_t(-1)}, u"18446744073709551615."},
+        {u"{0:d}|{1:u}.", {uint64_t(18446744073709551615u), uint64_t(5000000000u)}, u"-1|5000000000."},
         {u"{0:f}.", {1.5f}, u"1.500000."},
         {u"{0:d}.", {1.5f}, u"."},
         {u"{0:x}.", {int32_t(7)}, u"."},
@@ -170,6 +174,7 @@ TEST_F(FontRendererTest, PenMovesByTheStatedAdvances) {
         {u"A<0:POSX>C", {25.0f}, false, {0, 25}},
         {u"<#2:OFFSET>A", {}, false, {16}},
         {u"A<0:OFFSET>B", {int32_t(-1)}, false, {0, 2}},
+        {u"A<0:OFFSET>B", {int64_t(2)}, false, {0, 26}},
         {u"A B\u3000C", {}, false, {0, 18, 44}},
         {u"\tA\tB", {}, false, {32, 66}},
         {u"\u3042A", {}, false, {16}},  // no glyph: the pen moves by the font size

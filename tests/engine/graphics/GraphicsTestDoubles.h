@@ -161,6 +161,7 @@ public:
     void releaseUnused() override {}
     bool contains(const std::u16string*) override { return false; }
     void releaseTexture(const std::u16string*) override {}
+    void reportMissingImage(const std::u16string&) override {}
 
     std::vector<std::u16string> sources;
 };

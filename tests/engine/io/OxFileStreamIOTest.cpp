@@ -1,5 +1,9 @@
 #include "engine/io/OxFileStreamIO.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "tests/engine/io/TempFolder.h"
@@ -117,16 +121,27 @@ TEST(OxFileStreamIO, WideStringsTakeTwoBytesPerUnit) {
     EXPECT_FALSE(file.readWString(text));
 }
 
+// A file size limit lets the first bytes in and refuses the rest: the write comes out short.
+// (A device such as /dev/full is not a file, and is not opened.) The limit is set in a child,
+// which says by its status how many bytes went in (100: the write claimed success); the limit
+// holds for its error output too.
 TEST(OxFileStreamIO, WriteFailsUnlessEveryByteIsWritten) {
-    // The full device takes no bytes at all.
-    OxFileStreamIO full;
-    if (!full.open(u"\\dev\\full")) {
-        GTEST_SKIP() << "/dev/full is not available";
-    }
-    const uint8_t bytes[8] = {};
-    uint32_t written = 99;
-    EXPECT_FALSE(full.write(bytes, sizeof bytes, &written));
-    EXPECT_EQ(written, 0u);
+    TempFolder temp;
+    temp.writeFile("limited.bin", {});
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit then fails instead
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 4;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            OxFileStreamIO file;
+            const uint8_t bytes[8] = {};
+            uint32_t written = 99;
+            const bool wrote = file.open(u"limited.bin") && file.write(bytes, sizeof bytes, &written);
+            std::_Exit(wrote ? 100 : static_cast<int>(written));
+        },
+        ::testing::ExitedWithCode(4), "");
 }
 
 }  // namespace

@@ -1,10 +1,19 @@
 #include "engine/io/OxPathUtility.h"
 
-#include <filesystem>
-#include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "engine/io/OxFileStreamIO.h"
 #include "engine/system/OxEngineState.h"
 #include "tests/engine/io/TempFolder.h"
+#include "tests/support/HangGuard.h"
 
 namespace {
 
@@ -88,6 +97,58 @@ TEST(PathUtility, FilesAreCreatedTestedAndDeleted) {
     EXPECT_TRUE(createDirectories(u"Temp"));
     EXPECT_FALSE(fileExists(u"Temp"));  // a folder is not a file
     EXPECT_FALSE(createEmptyFile(u"missing\\x.bin"));
+}
+
+// What stands where a file is looked for is told without opening it, and nothing but a file is
+// opened: the open of a named pipe (or its first read) would wait for a writer for good. Each
+// case runs in a child that the guard ends, so that a regression fails instead of hanging.
+TEST(PathUtility, WhatIsNotAFileIsToldAndNeverWaitedOn) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        FileKind kind;
+        bool creatable;  // createEmptyFile makes a file there
+        bool deletable;  // deleteFileIfExists takes the name away
+    };
+    const Case cases[] = {
+        {"a file", [](const fs::path& at) { std::fclose(std::fopen(at.c_str(), "wb")); }, FileKind::kFile, true, true},
+        {"a named pipe", [](const fs::path& at) { ::mkfifo(at.c_str(), 0600); }, FileKind::kNamedPipe, false, true},
+        {"a directory", [](const fs::path& at) { fs::create_directory(at); }, FileKind::kDirectory, false, false},
+        {"a character device", [](const fs::path& at) { fs::create_symlink("/dev/null", at); }, FileKind::kDevice,
+         false, true},
+        // Writing through a link to nothing makes the file it names.
+        {"a dangling link", [](const fs::path& at) { fs::create_symlink("nowhere", at); }, FileKind::kDanglingLink,
+         true, true},
+        {"nothing", [](const fs::path&) {}, FileKind::kMissing, true, true},
+    };
+    for (const Case& c : cases) {
+        TempFolder temp;
+        c.make(temp / "c000.bin");
+        EXPECT_EXIT(
+            {
+                endThisProcessAfter(std::chrono::seconds(10));
+                std::string faults;
+                const auto check = [&faults](bool holds, const char* fault) {
+                    if (!holds) faults += std::string(fault) + "; ";
+                };
+                check(getFileKind(u"c000.bin") == c.kind, "told as another kind");
+                check(fileExists(u"c000.bin") == (c.kind == FileKind::kFile), "fileExists");
+                Orvex::IO::StreamIO::OxFileStreamIO stream;
+                check(stream.open(u"c000.bin") == (c.kind == FileKind::kFile), "open");
+                stream.close();
+                check(createEmptyFile(u"c000.bin") == c.creatable, "createEmptyFile");
+                check(deleteFileIfExists(u"c000.bin") == c.deletable, "deleteFileIfExists");
+                std::error_code error;
+                const bool gone = fs::symlink_status(temp / "c000.bin", error).type() == fs::file_type::not_found;
+                check(gone == c.deletable, "what deleteFileIfExists left");
+                std::fputs(faults.c_str(), stderr);
+                std::_Exit(faults.empty() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "^$")
+            << c.what;
+    }
+    EXPECT_EQ(describeFileKind(FileKind::kNamedPipe), "it is a named pipe, not a file");
 }
 
 }  // namespace

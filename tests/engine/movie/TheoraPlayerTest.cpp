@@ -341,6 +341,20 @@ TEST_F(TheoraPlayerTest, RefusesWhatItCannotPlay) {
     EXPECT_FALSE(withoutDevice.open(u"a.ogv", &reader, 0, 0, 0, 0));
 }
 
+// A movie that is not there is named once a run: a scene entered again (the title, whose
+// backdrop it is) asks for it again without a second line. Each name is its own.
+TEST_F(TheoraPlayerTest, AMovieThatIsNotThereIsNamedOncePerName) {
+    MemoryReader reader(u"a.ogv", makeMovie(3, false));
+    DebugLines debug;
+    for (const std::u16string name : {u"Movie/backdrop.ogv", u"Movie/backdrop.ogv", u"Movie/other.ogv"}) {
+        TheoraPlayer player(device_, nullptr);
+        EXPECT_FALSE(player.open(name, &reader, 0, 0, 0, 0));
+        player.close();
+    }
+    EXPECT_EQ(debug.with("Cannot play the movie Movie/backdrop.ogv: the file cannot be opened").size(), 1u);
+    EXPECT_EQ(debug.with("Cannot play the movie Movie/other.ogv: the file cannot be opened").size(), 1u);
+}
+
 // A movie cut short, or with a damaged page, opens and plays what it holds; one line on stderr
 // (whatever the debug setting) names it and the fault, though both decoding threads and every
 // pass of a loop meet the damage. The whole file gives no such line.

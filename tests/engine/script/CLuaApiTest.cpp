@@ -139,6 +139,11 @@ TEST_F(CLuaApiTest, RegisteredFunctionsAndCalls) {
     EXPECT_EQ(lua_gettop(api.getState()), 2) << "the results stay";
     EXPECT_EQ(api.callFunctionForInteger("join", 2, 0, "a", "b"), 1);
     EXPECT_EQ(api.callFunction("join", 3, "only one"), CLuaApi::kStackShort);
+    // No function of the name: nothing is called, where calling nil would end the program.
+    lua_settop(api.getState(), 0);
+    EXPECT_EQ(api.callFunction("missing", 1, "a"), CLuaApi::kNoFunction);
+    EXPECT_EQ(api.callFunctionForInteger("r", 0, 1), CLuaApi::kNoFunction);
+    EXPECT_EQ(lua_gettop(api.getState()), 0);
 
     lua_pushinteger(api.getState(), 1);
     api.unregisterFunction("sum");

@@ -128,9 +128,10 @@ TEST_F(SampleEnemyTurns, ASlimeClosesInACellATurnThenStrikesThePlayer) {
     ASSERT_GE(blow.damage, 1.0f);
     EXPECT_LE(life, 20.0f - blow.damage + 1.0f);
     const std::string shown = std::to_string(static_cast<int>(blow.damage));
-    EXPECT_EQ(blowsBy(u"スライム").back(), u"<0:COLOR>スライム</COLOR>は<0:COLOR>勇者</COLOR>に<1:COLOR>" +
-                                               std::u16string(shown.begin(), shown.end()) +
-                                               u"</COLOR>のダメージを与えた！");
+    EXPECT_EQ(blowsBy(u"スライム").back(), u"<0:COLOR>スライム</COLOR>は<0:COLOR>勇者</COLOR>に");
+    const auto told = std::find(log().rbegin(), log().rend(), blowsBy(u"スライム").back());
+    ASSERT_NE(told, log().rbegin()) << "the damage follows on a line of its own";
+    EXPECT_EQ(*(told - 1), u"<1:COLOR>" + std::u16string(shown.begin(), shown.end()) + u"</COLOR>のダメージを与えた！");
 }
 
 // Two enemies take their turns in the order they came, each after the other's blow has run.

@@ -105,7 +105,7 @@ TEST_F(Actor, CarriedItemsHearTheActorsEventsUntilRemoved) {
     EXPECT_EQ(player_.getEventHolder().getListeners().size(), 3u);
     // Their looks are rebuilt with the actor's, in inventory order.
     EXPECT_EQ(player_.getDependentObjects(),
-              (std::vector<Fenwarrow::Dungeon::CCellObject*>{second.get(), first.get()}));
+              (std::vector<std::shared_ptr<Fenwarrow::Dungeon::CCellObject>>{second, first}));
 
     EXPECT_EQ(player_.removeItem(second.get()), second);
     EXPECT_EQ(player_.removeItem(second.get()), nullptr);

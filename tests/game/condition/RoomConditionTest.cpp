@@ -128,18 +128,20 @@ TEST_F(RoomConditionTest, LeavingAShopIntoAnotherShopChangesNothing) {
     EXPECT_NE(room_->shop, nullptr);
 }
 
-// A script cleared the rooms (as Map.clearRoom or Dungeon.breakingWall do) while the player stood
-// in a shop owing: the room is left, and its gone shop calls nobody.
-TEST_F(RoomConditionTest, ARoomThatVanishedCountsAsLeftWithoutItsShop) {
+// A script cleared the rooms (as Map.clearRoom does) while the player stood in a shop owing: the
+// room is left, its music gives way to the floor's, and its gone shop calls nobody.
+TEST_F(RoomConditionTest, AVanishedShopIsLeftToTheFloorsMusicAndCallsNobody) {
     makeShop(*room_);
     move(*player_, kInRoom);
     takeGoods(*room_);
+    ASSERT_EQ(music(), kShopMusic);
     floor_->getMap().clearRoom();
     room_ = nullptr;
     second_ = nullptr;
     events_.events.clear();
     move(*player_, kCorridor);
     EXPECT_EQ(events_.events, (std::vector<std::string>{"out"}));
+    EXPECT_EQ(music(), kFloorMusic);
     EXPECT_EQ(floor_->getFloorState().robber, 0);
     EXPECT_TRUE(services_->adventures.empty());
     move(*player_, kInRoom);

@@ -326,6 +326,29 @@ TEST_F(PlayerLayer, DuringAPlaybackTheLiveKeysChangeTheSpeedAndStop) {
     EXPECT_EQ(replay_.getState(), Fenwarrow::Replay::CReplayController::kStateStopped);
 }
 
+// Attacks and shots are the player's own script's to carry out: each push of their key calls its
+// command once, and holding the key on does not call it again.
+TEST_F(PlayerLayer, TheAttackAndShootKeysCallThePlayersCommandsOncePerPush) {
+    packScripts({{u"Actor/Player/TEST/setup.lua", "function setActor(a) end function setup() end"},
+                 {u"Actor/Player/TEST/actor.lua",
+                  "Actor.Command = {} calls = '' function Actor.initialize(a) end "
+                  "function Actor.Command.doActorAttack() calls = calls .. 'attack;' end "
+                  "function Actor.Command.doActorShoot() calls = calls .. 'shoot;' end"}});
+    ASSERT_TRUE(player_->setup(u"Actor/Player/TEST/"));
+    for (const uint32_t key : {Key::kKeyShoot, Key::kKeyShoot, Key::kKeyAttack}) {
+        hold({});
+        turn();
+        hold({key});
+        turn();
+        hold({key});
+        turn();
+    }
+    lua_State* L = player_->getScript()->getLuaState();
+    lua_getglobal(L, "calls");
+    EXPECT_STREQ(lua_tostring(L, -1), "shoot;shoot;attack;");
+    lua_pop(L, 1);
+}
+
 // The same layer over a player that carries the real condition set.
 class ConditionedPlayerLayer : public PlayerLayer {
 protected:

@@ -133,6 +133,11 @@ protected:
     }
 
     const std::vector<std::u16string>& lines() const { return floor_->getLogManager().getHistory(); }
+    // The last two log lines: a hit is told as who struck whom, then how much.
+    std::vector<std::u16string> lastTwoLines() const {
+        const auto& all = lines();
+        return all.size() < 2 ? all : std::vector<std::u16string>(all.end() - 2, all.end());
+    }
 
     std::shared_ptr<Enemy> addEnemy(MapPoint point) {
         auto enemy = std::make_shared<Enemy>(context_);
@@ -308,8 +313,8 @@ TEST_F(Damage, HitsMissesParriesAndCriticals) {
     // Forced, the same roll hits.
     context_.scripted.draws = {ScriptedRandom::kMiss};
     EXPECT_TRUE(blow(*enemy_, *player_, true).isHit);
-    EXPECT_EQ(lines().back(),
-              u"<0:COLOR>ネズミ</COLOR>は<0:COLOR>旅人</COLOR>に<1:COLOR>10</COLOR>のダメージを与えた！");
+    EXPECT_EQ(lastTwoLines(), (std::vector<std::u16string>{u"<0:COLOR>ネズミ</COLOR>は<0:COLOR>旅人</COLOR>に",
+                                                           u"<1:COLOR>10</COLOR>のダメージを与えた！"}));
     EXPECT_EQ(queued_, std::vector<CActor*>{player_.get()});
     // So does a forced shot.
     build();
@@ -351,7 +356,7 @@ TEST_F(Damage, HitsMissesParriesAndCriticals) {
     const auto& result = blow(*player_, *enemy_);
     EXPECT_TRUE(result.isCritical);
     EXPECT_FLOAT_EQ(enemy_->getStatus().getLife(), 90.0f);
-    EXPECT_EQ(lines().size(), 2u);
+    EXPECT_EQ(lines().size(), 3u);
     EXPECT_EQ(lines().front(), u"会心の一撃！");
 }
 
@@ -363,8 +368,8 @@ TEST_F(Damage, FixedDamageAndExplosions) {
     param.originActor = enemy_.get();
     EXPECT_TRUE(run(*player_).isHit);
     EXPECT_FLOAT_EQ(player_->getStatus().getLife(), 93.0f);
-    EXPECT_EQ(lines().back(),
-              u"<0:COLOR>ネズミ</COLOR>は<0:COLOR>旅人</COLOR>に<1:COLOR>7</COLOR>のダメージを与えた！");
+    EXPECT_EQ(lastTwoLines(), (std::vector<std::u16string>{u"<0:COLOR>ネズミ</COLOR>は<0:COLOR>旅人</COLOR>に",
+                                                           u"<1:COLOR>7</COLOR>のダメージを与えた！"}));
     param.originActor = nullptr;
     run(*player_);
     EXPECT_EQ(lines().back(), u"<0:COLOR>旅人</COLOR>は<1:COLOR>7</COLOR>のダメージを受けた！");
@@ -514,6 +519,50 @@ TEST_F(Damage, AScapegoatTakesWhatWasMeantForAnother) {
     EXPECT_EQ(goat->damageEvents, 1);
 }
 
+// A status change with anything but gains in it reaches the scapegoat as it is; one of nothing
+// but gains passes on the record's item change, and an item change of nothing but gains (its
+// slot count aside) a fixed damage of what was computed: nothing yet.
+TEST_F(Damage, AScapegoatTakesAStatusChangeAsItIsUnlessItHoldsOnlyGains) {
+    auto goat = addEnemy({3, 2});
+    goat->getStatus().setStabilityState(CDamageCalculator::kScapegoatBit, true);
+    const CDamageParam::ActorStatus gains{1, 2.0f, 3.0f, 4.0f, 5.0f, 6, 7};
+    const CDamageParam::ItemStatus itemGains{nullptr, 1, 2, 0, 3, 4, 5, 6};
+    struct Case {
+        const char* what;
+        int32_t kind;
+        CDamageParam::ActorStatus actor;
+        CDamageParam::ItemStatus item;
+        int32_t taken;
+    };
+    CDamageParam::ActorStatus oneLoss = gains;
+    oneLoss.life = -3.0f;
+    CDamageParam::ItemStatus itemLoss = itemGains;
+    itemLoss.frozen = 0;
+    const Case cases[] = {
+        {"a loss of life", CDamageParam::kActorStatus, oneLoss, {}, CDamageParam::kActorStatus},
+        {"actor gains only", CDamageParam::kActorStatus, gains, itemLoss, CDamageParam::kItemStatus},
+        {"actor and item gains only", CDamageParam::kActorStatus, gains, itemGains, CDamageParam::kFixed},
+        {"an item value not raised", CDamageParam::kItemStatus, {}, itemLoss, CDamageParam::kItemStatus},
+        {"item gains only", CDamageParam::kItemStatus, {}, itemGains, CDamageParam::kFixed},
+    };
+    for (const Case& c : cases) {
+        CDamageParam& param = CDamageCalculator::of(*player_).getParam();
+        param.clear();
+        param.kind = c.kind;
+        param.actorStatus = c.actor;
+        param.itemStatus = c.item;
+        run(*player_);
+        const CDamageParam& taken = CDamageCalculator::of(*goat).getParam();
+        EXPECT_EQ(taken.kind, c.taken) << c.what;
+        EXPECT_EQ(taken.actorStatus.life, c.taken == CDamageParam::kActorStatus ? c.actor.life : 0.0f) << c.what;
+        EXPECT_EQ(taken.itemStatus.attack, c.taken == CDamageParam::kItemStatus ? c.item.attack : 0) << c.what;
+        EXPECT_EQ(taken.itemStatus.frozen, c.taken == CDamageParam::kItemStatus ? c.item.frozen : 0) << c.what;
+        EXPECT_FLOAT_EQ(taken.fixedValue, 0.0f) << c.what;
+    }
+    EXPECT_EQ(goat->damageEvents, 5);
+    EXPECT_FLOAT_EQ(player_->getStatus().getLife(), 100.0f) << "the target is spared";
+}
+
 TEST_F(Damage, ItemStatusChangesTheNamedItem) {
     auto sword = equip(CItem::kWeapon, {}, 5);
     sword->setName(u"どうの剣");
@@ -589,8 +638,8 @@ TEST_F(Damage, AnInvincibleTargetOnlyGains) {
     const auto& struck = blow(*enemy_, *player_);
     EXPECT_TRUE(struck.isHit);
     EXPECT_FLOAT_EQ(struck.damage, 0.0f);
-    EXPECT_EQ(lines().back(),
-              u"<0:COLOR>ネズミ</COLOR>は<0:COLOR>旅人</COLOR>に<1:COLOR>0</COLOR>のダメージを与えた！");
+    EXPECT_EQ(lastTwoLines(), (std::vector<std::u16string>{u"<0:COLOR>ネズミ</COLOR>は<0:COLOR>旅人</COLOR>に",
+                                                           u"<1:COLOR>0</COLOR>のダメージを与えた！"}));
     EXPECT_TRUE(queued_.empty());
 
     auto hit = [this](auto set) {

@@ -101,6 +101,15 @@ function setupEvent() Game.trace("setupEvent") end
 )lua";
 }
 
+// A script that loads and runs but defines no function.
+constexpr const char* kDefinesNothing = "-- nothing here\n";
+
+std::string withoutSetupEvent(std::string script) {
+    const std::string line = "function setupEvent() Game.trace(\"setupEvent\") end\n";
+    script.erase(script.find(line), line.size());
+    return script;
+}
+
 constexpr const char* kLoading = R"lua(
 function initialize(path, directory, resources, number)
   Game.trace("loading " .. path .. " " .. directory .. " " .. number)
@@ -155,6 +164,11 @@ protected:
              {u"Dungeon/TEST/title.bmp", DungeonTest::bitmap()},
              {u"Dungeon/TEST/001.lua.lcd", text(floorScript(1, "Dungeon/TEST/002.lua", 0))},
              {u"Dungeon/TEST/002.lua.lcd", text(floorScript(2, "", 9))},
+             {u"Dungeon/TEST/010.lua.lcd", text(kDefinesNothing)},
+             {u"Dungeon/TEST/011.lua.lcd", text(withoutSetupEvent(floorScript(3, "", 0)))},
+             {u"Dungeon/NOSETUP/Setup.lua.lcd", text(kDefinesNothing)},
+             {u"Dungeon/NOSETUP/title.bmp", DungeonTest::bitmap()},
+             {u"Dungeon/NOSETUP/001.lua.lcd", text(floorScript(1, "", 0))},
              {u"Dungeon/NOTITLE/Setup.lua.lcd", text(kSetup)},
              {u"Dungeon/NOTITLE/001.lua.lcd", text(floorScript(1, "", 0))},
              {u"Dungeon/OTHER/Setup.lua.lcd", text(kSetup)},
@@ -241,7 +255,8 @@ protected:
         floor_ = std::make_shared<CDungeon>(services_);
     }
 
-    // Waits, bounded, until the worker has run every task.
+    // Waits, bounded, until the worker has run every task. A frame in the loading state may take
+    // the idle signal first: see runFloorChange.
     bool waitIdle() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!floor_->isIdle()) {
@@ -261,6 +276,18 @@ protected:
         floor_->update();
         floor_->draw();
         services_.queue.clear();
+    }
+
+    // The frame that runs a requested floor change, then a bounded wait until the worker has set
+    // the new floor up. The loading screen holds meanwhile: once the set-up is done, the loading
+    // state takes the worker's idle signal to begin its fade into play, and it may do so within
+    // this very frame, before any wait could see the signal.
+    bool runFloorChange() {
+        loadingHolds = true;
+        frame();
+        const bool setUp = waitIdle();
+        loadingHolds = false;
+        return setUp;
     }
 
     // Frames while the meltdown movie plays, for a bounded time; true when the result scene
@@ -369,9 +396,8 @@ TEST_F(FloorLife, TheSetUpStacksTheEventLayerThenThePlayerLayerWhichTheFloorKeep
     // The next floor keeps the same player layer and stacks it again.
     EXPECT_TRUE(playFloor());
     floor_->requestNextDungeon();
-    frame();
+    ASSERT_TRUE(runFloorChange());
     ASSERT_TRUE(floor_->isLoading());
-    ASSERT_TRUE(waitIdle());
     ASSERT_EQ(floor_->getFloorState().floorNumber, 2);
     services_.layers.update();
     EXPECT_EQ(services_.layers.getLayerCount(), 2u);
@@ -409,9 +435,8 @@ TEST_F(FloorLife, FloorChangesStayInTheDungeonOrSetUpANewOne) {
     // stays a second even though the set-up is done at once.
     trace().clear();
     floor_->requestNextDungeon();
-    frame();
+    ASSERT_TRUE(runFloorChange());
     EXPECT_TRUE(floor_->isLoading());
-    ASSERT_TRUE(waitIdle());
     EXPECT_EQ(trace().at(1), "main");
     EXPECT_EQ(floor_->getFloorState().floorNumber, 2);
     frame(0.5f);
@@ -432,32 +457,57 @@ TEST_F(FloorLife, FloorChangesStayInTheDungeonOrSetUpANewOne) {
 }
 
 // A set-up that stops short would leave the floor on its loading screen for good: the floor asks
-// for the title instead, whether it starts a dungeon or changes floors within one. (A script that
-// raises an error ends the program with its message, as everywhere.)
+// for the title instead, whether it starts a dungeon or changes floors within one. A script that
+// lacks a function the set-up calls stops it too, with a line naming the script and the function.
+// (A script that raises an error ends the program with its message, as everywhere.)
 TEST_F(FloorLife, AFloorWhoseSetUpStopsGoesBackToTheTitle) {
     struct Case {
         const char16_t* first;
         const char16_t* next;  // a floor change once the first floor plays, or none
+        const char* line;      // the line that names the fault, when the case checks one
     };
     const Case cases[] = {
-        {u"Dungeon/NOTITLE/001.lua", nullptr},  // no title image
-        {u"Dungeon/TEST/009.lua", nullptr},     // no floor script
-        {u"Dungeon/TEST/001.lua", u"Dungeon/TEST/009.lua"},
+        {u"Dungeon/NOTITLE/001.lua", nullptr, nullptr},  // no title image
+        {u"Dungeon/TEST/009.lua", nullptr, nullptr},     // no floor script
+        {u"Dungeon/TEST/001.lua", u"Dungeon/TEST/009.lua", nullptr},
+        {u"Dungeon/TEST/010.lua", nullptr,
+         "Dungeon/TEST/010.lua: the floor script has no function getFloorNumber; the floor is not set up\n"},
+        {u"Dungeon/TEST/001.lua", u"Dungeon/TEST/011.lua",
+         "Dungeon/TEST/011.lua: the floor script has no function setupEvent; the floor is not set up\n"},
+        {u"Dungeon/NOSETUP/001.lua", nullptr,
+         "Dungeon/NOSETUP/Setup.lua: the dungeon set-up script has no function getBGM; the floor is not set up\n"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(Orvex::System::narrow(test.first) + " " + (test.next ? Orvex::System::narrow(test.next) : ""));
         services_.sceneChanges.clear();
         startAt(test.first);
-        ASSERT_TRUE(floor_->initialize());
         if (test.next != nullptr) {
+            ASSERT_TRUE(floor_->initialize());
             ASSERT_TRUE(playFloor());
-            floor_->changeFloorNow(test.next);
         }
-        ASSERT_TRUE(waitIdle());
-        frame();
+        // Caught from before the set-up is posted: the worker may name the fault at once.
+        testing::internal::CaptureStderr();
+        bool started = true;
+        if (test.next != nullptr) {
+            floor_->changeFloorNow(test.next);
+        } else {
+            started = floor_->initialize();
+        }
+        bool idle = false;
+        if (started) {
+            idle = waitIdle();
+            frame();
+        }
+        const std::string errors = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(idle);
         EXPECT_TRUE(floor_->hasSetupStopped());
         EXPECT_TRUE(floor_->isExiting());
         EXPECT_EQ(services_.sceneChanges, std::vector<int32_t>{CDungeon::kSceneTitle});
+        if (test.line != nullptr) {
+            EXPECT_EQ(errors, std::string(test.line) +
+                                  "dungeon: the floor cannot be set up; the game goes back to the title\n");
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/dungeon/WallPiece.h"
+#include "game/scriptcommand/CMapCommand.h"
 #include "tests/game/dungeon/RendererTestFloor.h"
 
 namespace {
@@ -345,6 +346,51 @@ TEST_F(MapView, DarknessCoversWhatLiesOutsideThePlayersRoom) {
     view().draw();
     runQueue();
     EXPECT_TRUE(sprite_.calls.empty());
+}
+
+// An actor's hooks run while the view walks the cells (its update in the view's update, its draw
+// in the view's draw), and its script may lay the map out anew there: the walk goes on over the
+// new cells only, and nothing that stood on the old ones keeps a link to them.
+TEST_F(MapView, AnActorsHookMayRebuildTheMapWhileTheViewWalksIt) {
+    context_.factories[Fenwarrow::ScriptModule::kMap] = [this] {
+        return std::make_shared<Fenwarrow::ScriptCommand::CMapCommand>(
+            Fenwarrow::ScriptCommand::CMapCommand::Services{[this] { return floor_.get(); }, nullptr, nullptr});
+    };
+    buildOpen(12, 10);
+    const auto builder = std::make_shared<Enemy>(context_);
+    ASSERT_TRUE(builder->setup(u"Actor/Enemy/BUILDER/"));
+    builder->setEnableScriptTask(true);
+    floor_->addTurnParticipant(builder);
+    enemies_.push_back(builder);
+    Fenwarrow::Item::CItem* item = itemAt({4, 2});
+    const std::vector<std::pair<CCellObject*, MapPoint>> placed = {{player_, {2, 2}}, {builder.get(), {3, 2}}};
+
+    const std::pair<const char*, std::function<void()>> passes[] = {
+        {"update", [&] { view().update(); }},
+        {"draw",
+         [&] {
+             view().setForceDrawAll(true);
+             view().draw();
+             runQueue();
+         }},
+    };
+    for (const auto& [pass, run] : passes) {
+        for (CMapCell& cell : floor_->getMap().getCells()) {
+            cell.cellType = kCellFloor;  // a rebuilt map's cells are of no kind yet
+        }
+        for (const auto& [object, point] : placed) {
+            ASSERT_TRUE(floor_->putCellObject(object, point, false)) << pass;
+        }
+        if (item->getCell() == nullptr) {
+            ASSERT_TRUE(floor_->putCellObject(item, {4, 2}, false)) << pass;
+        }
+        const CMapCell* before = floor_->getMap().getCell({3, 2});
+        run();
+        ASSERT_NE(floor_->getMap().getCell({3, 2}), before) << pass << ": the hook rebuilt the map";
+        for (const CCellObject* object : std::vector<const CCellObject*>{player_, builder.get(), item}) {
+            EXPECT_EQ(object->getCell(), nullptr) << pass << ": an object still links to a cell of the old map";
+        }
+    }
 }
 
 }  // namespace

@@ -20,14 +20,15 @@ int trace(lua_State* L) {
     return 0;
 }
 
-// An object of either kind with a folder of its own and the objects that depend on it.
+// An object of either kind with a folder of its own and the objects that depend on it, which
+// it alone holds.
 class Object : public CCellObject {
 public:
     Object(int32_t type, std::u16string folder) : type_(type), folder_(std::move(folder)) {}
     int32_t getCellObjectType() const override { return type_; }
     std::u16string getFolderPath() const override { return folder_; }
-    std::vector<CCellObject*> getDependentObjects() const override { return dependents; }
-    std::vector<CCellObject*> dependents;
+    std::vector<std::shared_ptr<CCellObject>> getDependentObjects() const override { return dependents; }
+    std::vector<std::shared_ptr<CCellObject>> dependents;
 
 private:
     int32_t type_;
@@ -47,6 +48,8 @@ protected:
               ScriptTest::textBytes(
                   "g_animationFileName = 'b.png' "
                   "Item.Utility = {setupBasicAnimation = function(o, f) Game.trace('item ' .. f) end}")},
+             {u"Item/D/setup.lua.lcd", ScriptTest::textBytes("Item.Utility = {setupBasicAnimation = function(o, f) "
+                                                             "Game.drop() Game.trace('dropped') end}")},
              {u"Item/C/setup.lua.lcd",
               ScriptTest::textBytes(
                   "g_animationFileName = function() Game.trace('called') end "
@@ -64,16 +67,42 @@ protected:
 
 TEST_F(Animation, ActorsAndItemsBuildTheirLookThenTheirDependentsFromTheirOwnFolders) {
     Object actor(CCellObject::kActor, u"Actor/A/");
-    Object item(CCellObject::kItem, u"Item/B/");
-    Object oddName(CCellObject::kItem, u"Item/C/");
-    actor.dependents = {&item, &oddName};
+    const auto item = std::make_shared<Object>(CCellObject::kItem, u"Item/B/");
+    actor.dependents = {item, std::make_shared<Object>(CCellObject::kItem, u"Item/C/")};
     EXPECT_TRUE(Fenwarrow::Dungeon::setupAnimation(context_, actor, u""));
     // The file-name global is only read: a function there is never called.
     EXPECT_EQ(calls, (std::vector<std::string>{"setActor", "actor look", "item b.png", "item []"}));
 
     calls.clear();
-    EXPECT_TRUE(Fenwarrow::Dungeon::setupAnimation(context_, item, u"Actor/A/")) << "a folder given wins";
+    EXPECT_TRUE(Fenwarrow::Dungeon::setupAnimation(context_, *item, u"Actor/A/")) << "a folder given wins";
     EXPECT_EQ(calls, std::vector<std::string>{});
+}
+
+// A carried item's look script may take the other items away from their carrier (its only
+// holder): the walk goes on over items that are still alive.
+TEST_F(Animation, ADependentTakenAwayByAnEarlierLookScriptIsStillAliveForItsOwn) {
+    static Object* carrier = nullptr;
+    Object actor(CCellObject::kActor, u"Actor/A/");
+    carrier = &actor;
+    context_.factories[Fenwarrow::ScriptModule::kGame] = [] {
+        const lua_CFunction drop = [](lua_State*) {
+            carrier->dependents.clear();
+            return 0;
+        };
+        return std::make_shared<GameTest::TestModule>(
+            "Game", std::vector<Fenwarrow::ScriptCommand::ScriptFunction>{{"trace", &trace}, {"drop", drop}});
+    };
+    std::weak_ptr<CCellObject> last;
+    {
+        auto dropper = std::make_shared<Object>(CCellObject::kItem, u"Item/D/");
+        auto dropped = std::make_shared<Object>(CCellObject::kItem, u"Item/B/");
+        last = dropped;
+        actor.dependents = {std::move(dropper), std::move(dropped)};
+    }
+    EXPECT_TRUE(Fenwarrow::Dungeon::setupAnimation(context_, actor, u""));
+    EXPECT_EQ(calls, (std::vector<std::string>{"setActor", "actor look", "dropped", "item b.png"}));
+    EXPECT_TRUE(last.expired()) << "the walk lets go of what it held";
+    carrier = nullptr;
 }
 
 TEST_F(Animation, AMissingScriptOrModuleFails) {

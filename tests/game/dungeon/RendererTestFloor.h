@@ -51,7 +51,16 @@ protected:
                                  {u"Chip/wall.png", bytes, false},
                                  {u"Actor/Player/HERO/setup.lua.lcd",
                                   ScriptTest::textBytes("function setActor(a) end function setup() end"), false},
-                                 {u"Actor/Player/HERO/actor.lua.lcd", ScriptTest::textBytes("-- no hooks"), false}});
+                                 {u"Actor/Player/HERO/actor.lua.lcd", ScriptTest::textBytes("-- no hooks"), false},
+                                 // An actor whose every update and draw lays out a wider map.
+                                 {u"Actor/Enemy/BUILDER/setup.lua.lcd",
+                                  ScriptTest::textBytes("function setActor(a) end function setup() end"), false},
+                                 {u"Actor/Enemy/BUILDER/actor.lua.lcd",
+                                  ScriptTest::textBytes("local function grow() local w, h = Map.getMapSize() "
+                                                        "Map.create(32, w + 4, h) end "
+                                                        "function Actor.onUpdate(dt) grow() end "
+                                                        "function Actor.onDraw() grow() end"),
+                                  false}});
         context_.provideAllModules();
         gameData_ = std::make_unique<Fenwarrow::CGameDataManager>(context_);
         context_.gameData = gameData_.get();

@@ -124,6 +124,25 @@ TEST_F(SampleItems, EveryKindIsMadeByIdWithItsCategoryAndItsChip) {
     EXPECT_EQ(chips.back(), std::make_pair(240.0f, 240.0f));
 }
 
+// A kind's description lists the categories its weights favour by name, so every such category
+// of the sample is named by the set-up script.
+TEST_F(SampleItems, EveryCategoryAKindFavoursHasAName) {
+    int weighted = 0;
+    for (uint32_t id : factory_.getItemIDList()) {
+        const auto item = factory_.createItem(id);
+        ASSERT_NE(item, nullptr) << id;
+        items_.push_back(item);
+        for (int32_t category = 1; category < CItemFactory::kCategoryCount; ++category) {
+            if (item->getCategoryWeights()[static_cast<std::size_t>(category)] > 0.0f) {
+                ++weighted;
+                EXPECT_FALSE(factory_.getCategoryName(category).empty()) << id << " category " << category;
+            }
+        }
+    }
+    EXPECT_GT(weighted, 0) << "the sword favours beasts";
+    EXPECT_EQ(factory_.getCategoryName(1), u"獣");
+}
+
 TEST_F(SampleItems, KindsTheNativeRulesNameBehaveAsTheyMust) {
     const auto worn = factory_.createItem(20);
     ASSERT_NE(worn, nullptr);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "game/action/CTakeItemAction.h"
+#include "game/item/CItemFactory.h"
 #include "game/item/CUnidentifiedItemInfo.h"
 #include "game/layer/CSceneLayerManager.h"
 #include "game/menu/CItemMenu.h"
@@ -346,6 +347,28 @@ TEST_F(ItemMenuTest, TheDescriptionShowsStrengthAboutTextAndAbilitiesUntilDismis
     EXPECT_EQ(inventory()->getInfoWindow()->text, u"よく切れる剣。\n\n種族特効：\n\n\n能力：\n");
 }
 
+// Under its heading the description names each category the item's weights favour; one without
+// a name, one not favoured and the category of every actor alike are left out.
+TEST_F(ItemMenuTest, TheDescriptionListsTheNamedCategoriesTheItemFavours) {
+    Fenwarrow::Item::CItemFactory factory(context_.game);
+    factory.setCategoryName(0, u"全");
+    factory.setCategoryName(1, u"獣");
+    factory.setCategoryName(3, u"霊");
+    factory.setCategoryName(5, u"竜");
+    context_.game.itemFactory = &factory;
+    auto sword = carry(CItem::kWeapon, u"剣");
+    sword->setAboutText(u"よく切れる剣。");
+    auto& weights = sword->getCategoryWeights();
+    weights[1] = 1.0f;
+    weights[2] = 1.5f;
+    weights[5] = 0.5f;
+    openInventory();
+    press(kDecide);
+    act(*inventory(), u"説明");
+    EXPECT_EQ(inventory()->getInfoWindow()->text, u"よく切れる剣。\n\n種族特効：\n獣\n竜\n\n\n能力：\n");
+    context_.game.itemFactory = nullptr;
+}
+
 TEST_F(ItemMenuTest, ACardThatNeedsATargetAsksForOneAndPassesBoth) {
     auto card = carry(CItem::kCard, u"札");
     card->getStatus().setPoppable(true);
@@ -414,6 +437,22 @@ TEST_F(ItemMenuTest, TheRenameLayerHandsTheItemToTheScriptAndIsRefusedWithoutIts
     auto refused = std::make_shared<Fenwarrow::SceneLayer::CRenameLayer>(context_, drug.get());
     EXPECT_FALSE(services_->layers.addLayer(refused));
     EXPECT_FALSE(refused->isAlive());
+}
+
+// The script's answer is read as Lua reads it: only false and nil end the layer.
+TEST_F(ItemMenuTest, TheRenameLayerEndsOnlyWhenItsUpdateAnswersFalseOrNil) {
+    auto drug = carry(CItem::kDrug, u"薬");
+    const std::pair<const char*, bool> cases[] = {
+        {"true", true}, {"0", true}, {"1", true}, {"'no'", true}, {"false", false}, {"nil", false},
+    };
+    for (const auto& [answer, alive] : cases) {
+        auto layer = std::make_shared<Fenwarrow::SceneLayer::CRenameLayer>(context_, drug.get());
+        ASSERT_TRUE(layer->setup());
+        const std::string update = std::string("function update(dt) return ") + answer + " end";
+        ASSERT_EQ(luaL_dostring(layer->getScript()->getLuaState(), update.c_str()), 0) << answer;
+        layer->update();
+        EXPECT_EQ(layer->isAlive(), alive) << answer;
+    }
 }
 
 }  // namespace

@@ -107,14 +107,49 @@ TEST_F(RenameScriptTest, TypedKanaBecomeTheItemsNameOnDecide) {
     type(kCancel);  // deletes い
     type(kRight);
     type(kDecide);  // う
-    // Up from the first row wraps to the command row; left twice from the third column
-    // reaches "決定".
-    for (uint32_t key : {kUp, kLeft, kLeft, kLeft}) {
+    // Up from the first row wraps to the command row, onto "カナ" drawn at the third column;
+    // left twice reaches "決定" round the row's start.
+    for (uint32_t key : {kUp, kLeft, kLeft}) {
         type(key);
     }
     type(kDecide);
     EXPECT_FALSE(layer_->isAlive());
     EXPECT_EQ(drug_->getDisplayName(false), u"あう");
+}
+
+// The cursor moves between the entries drawn: on the command row one press steps to the next
+// command, and Up or Down leaves a command for the cell drawn above or below where it starts.
+TEST_F(RenameScriptTest, TheCursorStepsBetweenTheEntriesShown) {
+    struct Case {
+        std::vector<uint32_t> keys;
+        const char* highlighted;
+    };
+    const Case cases[] = {
+        {{kUp, kRight}, "カナ"},
+        {{kUp, kRight, kRight, kRight}, "決定"},
+        {{kUp, kRight, kRight, kRight, kRight}, "ー"},
+        {{kUp, kLeft}, "決定"},
+        {{kUp, kRight, kUp}, "ぃ"},
+        {{kUp, kRight, kRight, kDown}, "か"},
+        {{kRight, kRight, kRight, kRight, kRight, kRight, kUp, kUp}, "ぉ"},
+    };
+    for (const Case& c : cases) {
+        // A fresh screen, the cursor on the first cell; its key window is the last window made.
+        layer_ = std::make_shared<Fenwarrow::SceneLayer::CRenameLayer>(context_, drug_.get());
+        ASSERT_TRUE(layer_->setup());
+        std::string trace;
+        for (uint32_t key : c.keys) {
+            type(key);
+            trace += std::to_string(key) + " ";
+        }
+        SCOPED_TRACE("keys " + trace);
+        const std::string& text = g_texts[g_windows];
+        const std::string open = "<1:COLOR>";
+        const std::size_t from = text.find(open);
+        ASSERT_NE(from, std::string::npos) << text;
+        const std::size_t to = text.find("</COLOR>", from);
+        EXPECT_EQ(text.substr(from + open.size(), to - from - open.size()), c.highlighted);
+    }
 }
 
 TEST_F(RenameScriptTest, CancelWithNothingTypedLeavesTheNameAsItWas) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "game/actor/CPlayer.h"
 #include "game/damage/CDamageCalculator.h"
 #include "game/dungeon/CDungeon.h"
@@ -68,6 +71,21 @@ function cleared(target)
   return r.isHit, r.fDamage, r.damageSource.damageID, r.damageSource.pOriginActor
 end
 function ability(actor, n) return D.checkItemAbility(actor, n) end
+-- Stores an attacker, an item or a status change's item in the target's record.
+function store(target, how, source)
+  if how == "status" then
+    D.setItemStatusDamageParam(target, {item = source, key = "defense", value = -1})
+  else
+    D.setBlowDamageParam(target)
+    D.execute(target, how == "attacker" and 1 or 2, source)
+  end
+end
+-- Runs the record again with a source type that leaves the stored origins in place.
+function rerun(target, sourceType, source)
+  D.execute(target, sourceType, source)
+  local r = D.getDamageResult(target)
+  return r.isHit, r.damageSource.pOriginActor, r.damageSource.pOriginItem
+end
 function result(target) return D.getDamageResult(target) end
 )lua";
 
@@ -203,6 +221,51 @@ TEST_F(DamageModule, ObjectsThatAreNoActorOfTheGameDoNothing) {
     call("fixed", {static_cast<void*>(&stranger), 3.0});
     ASSERT_NE(stranger.getDamageCalculatorSlot(), nullptr);
     EXPECT_TRUE(stranger.getDamageCalculatorSlot()->getParam().fixedKill);
+}
+
+// The record keeps the origins earlier calls stored; a script may remove them before it runs the
+// calculation (again). One that is gone by then reads as none and is never reached.
+TEST_F(DamageModule, OriginsGoneBeforeTheRunReadAsNone) {
+    struct Case {
+        const char* stored;
+        double rerunType;
+        bool fromPlayer;
+        Values expected;  // origin actor, origin item, and for a status change whether it took
+    };
+    const Case cases[] = {
+        // Run again as from an item (none): the attacker of the first run stays in the record.
+        {"attacker", 2.0, false, {"nil", "nil"}},
+        // Run again as from the player: the item of the first run stays in the record.
+        {"item", 1.0, true, {"object", "nil"}},
+        // The item a status change names, removed before the change is run: nothing changes.
+        {"status", 0.0, false, {"nil", "nil", "false"}},
+    };
+    player_->getStatus().setAttack(10.0f);
+    for (const Case& c : cases) {
+        const bool byAttacker = std::string(c.stored) == "attacker";
+        std::shared_ptr<CActor> attacker = std::make_shared<Enemy>(context_);
+        attacker->getStatus().setAttack(10.0f);
+        auto item = std::make_shared<CItem>(context_, 7);
+        // Known to the script, as an actor's own scripts know it.
+        Fenwarrow::ScriptArguments::lendObject(host_.getLuaState(), attacker.get());
+        void* source = byAttacker ? static_cast<void*>(attacker.get()) : static_cast<void*>(item.get());
+        ASSERT_TRUE(call("store", {enemy_.get(), std::string(c.stored), source}).empty()) << c.stored;
+        attacker.reset();
+        item.reset();
+        Values result =
+            call("rerun", {enemy_.get(), c.rerunType, c.fromPlayer ? static_cast<void*>(player_) : nullptr});
+        ASSERT_EQ(result.size(), 3u) << c.stored;
+        if (c.expected.size() == 2) {
+            result.erase(result.begin());  // a blow's hit is the dice's
+        } else {
+            std::rotate(result.begin(), result.begin() + 1, result.end());
+        }
+        EXPECT_EQ(result, c.expected) << c.stored;
+        const CDamageParam& param = paramOf(*enemy_);
+        EXPECT_EQ(param.originActor, c.fromPlayer ? player_ : nullptr) << c.stored;
+        EXPECT_EQ(param.originItem, nullptr) << c.stored;
+        EXPECT_EQ(param.itemStatus.item, nullptr) << c.stored;
+    }
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 
 #include <stb_image_write.h>
 
+#include "game/item/CItem.h"
 #include "game/services/CScriptController.h"
 #include "game/services/ScriptArguments.h"
 #include "graphics/include/IOrvexGraphics.h"
 #include "platform/gpu/GpuDevice.h"
+#include "tests/game/shell/GameTestContext.h"
 #include "tests/game/shell/ScriptTestSupport.h"
 
 namespace {
@@ -238,7 +240,7 @@ TEST_F(MossbellLibModule, BuildsAnAnimationFromScript) {
     EXPECT_EQ(OxMADObject::kPaused, object->getState());
 }
 
-TEST_F(MossbellLibModule, TakesOnlyItsOwnOrLentObjects) {
+TEST_F(MossbellLibModule, TakesOnlyItsOwnObjectsAndLentSpritesOfLiveOwners) {
     OxMADObject stranger;
     const std::vector<CScriptValue> strangerArg{CScriptValue(static_cast<void*>(&stranger))};
     for (const auto& args : {strangerArg, std::vector<CScriptValue>{integer(42)}}) {
@@ -250,14 +252,30 @@ TEST_F(MossbellLibModule, TakesOnlyItsOwnOrLentObjects) {
     }
     EXPECT_EQ(0u, stranger.getChipList().size());
 
-    // The sprite a host lends its script is taken like one of the module's own.
+    // Lent, an object that is the sprite of no actor or item is still no object.
     Fenwarrow::ScriptArguments::lendObject(host_.getLuaState(), &stranger);
-    for (const auto& value : call("foreign", 3, strangerArg)) {
+    EXPECT_EQ(0, valueOf(call("foreign", 3, strangerArg)[0]));
+    EXPECT_EQ(0u, stranger.getChipList().size());
+
+    // An item's sprite its host lends the script is taken like one of the module's own while
+    // the item lives, and never once it is gone.
+    GameTest::TestGameContext game;
+    auto item = std::make_shared<Fenwarrow::Item::CItem>(game, 7);
+    void* sprite = item->getAnimation().get();
+    const std::vector<CScriptValue> spriteArg{CScriptValue(sprite)};
+    EXPECT_EQ(0, valueOf(call("foreign", 3, spriteArg)[0])) << "not lent";
+    Fenwarrow::ScriptArguments::lendObject(host_.getLuaState(), sprite);
+    for (const auto& value : call("foreign", 3, spriteArg)) {
         EXPECT_EQ(1, valueOf(value));
     }
-    EXPECT_EQ(1u, stranger.getChipList().size());
-    Fenwarrow::ScriptArguments::withdrawObject(host_.getLuaState(), &stranger);
-    EXPECT_EQ(0, valueOf(call("foreign", 3, strangerArg)[0]));
+    EXPECT_EQ(1u, item->getAnimation()->getChipList().size());
+    Fenwarrow::ScriptArguments::withdrawObject(host_.getLuaState(), sprite);
+    EXPECT_EQ(0, valueOf(call("foreign", 3, spriteArg)[0]));
+    Fenwarrow::ScriptArguments::lendObject(host_.getLuaState(), sprite);
+    item.reset();
+    for (const auto& value : call("foreign", 3, spriteArg)) {
+        EXPECT_EQ(0, valueOf(value)) << "the sprite went with its item";
+    }
 
     // A deleted object is refused afterwards, though its address is still in the script.
     auto* object = static_cast<OxMADObject*>(call("build", 10)[9].asPointer());

@@ -10,7 +10,6 @@
 #include "engine/audio/OxNullAudioSource.h"
 #include "engine/io/OxPackedStreamReader.h"
 #include "game/services/CCommonDataManager.h"
-#include "platform/kernel/DebugOutput.h"
 #include "tests/engine/io/TempFolder.h"
 #include "tools/packer/OxArchivePacker.h"
 
@@ -71,8 +70,10 @@ public:
     void releaseUnused() override {}
     bool contains(const std::u16string*) override { return false; }
     void releaseTexture(const std::u16string*) override {}
+    void reportMissingImage(const std::u16string& name) override { missing.push_back(name); }
 
     int destroyed = 0;
+    std::vector<std::u16string> missing;
 };
 
 // Records what it is asked to make and gives a distinct silent source each time.
@@ -113,14 +114,11 @@ protected:
 };
 
 TEST_F(CCommonDataManagerTest, TexturesComeFromTheirEntriesAndAMissingOneIsNull) {
-    std::vector<std::u16string> lines;
-    Platform::Kernel::setDebugSink([&](std::u16string_view line) { lines.emplace_back(line); });
     Fenwarrow::CCommonDataManager data;
-    const bool initialized = data.initialize(reader_, &textures_, device_);
-    Platform::Kernel::setDebugSink({});
-    ASSERT_TRUE(initialized);
+    ASSERT_TRUE(data.initialize(reader_, &textures_, device_));
     EXPECT_FALSE(reader_.isOpen()) << "every entry is closed again";
-    EXPECT_EQ(lines, std::vector<std::u16string>{u"Common texture not found: Common/Texture/Condition.dds\n"});
+    // The manager names it on stderr.
+    EXPECT_EQ(textures_.missing, std::vector<std::u16string>{u"Common/Texture/Condition.dds"});
 
     const std::u16string expected[] = {u"frame", u"icon", u"", u"item"};
     for (int32_t index = 0; index < 4; ++index) {

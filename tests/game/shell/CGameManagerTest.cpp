@@ -12,7 +12,11 @@
 #include "engine/audio/OxAudioSystem.h"
 #include "engine/input/OxDI8GamePadManager.h"
 #include "engine/input/OxInputSystem.h"
+#include "engine/scene/IOrvexSceneFactory.h"
+#include "engine/scene/OxSceneController.h"
+#include "game/scene/SceneNumbers.h"
 #include "game/services/CScriptController.h"
+#include "game/services/CSettingDataManager.h"
 #include "game/shell/CMainApp.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Waitable.h"
@@ -75,6 +79,38 @@ TEST_F(GameManager, TerminateAnnouncesEveryStepInOrder) {
         return std::find(expected.begin(), expected.end(), line) == expected.end();
     });
     EXPECT_EQ(lines, expected);
+}
+
+// A pushed scene clears the records scenes hand each other, except what it may still need: a
+// movie keeps them all, an adventure (played between a dive and its result) keeps the result's.
+TEST_F(GameManager, APushedSceneClearsTheHandOverRecordsItDoesNotRead) {
+    using namespace Fenwarrow::Scene;
+    struct PlainScenes : Orvex::SceneController::IOrvexSceneFactory {
+        std::shared_ptr<Orvex::SceneController::OxSceneBase> create(int32_t) override {
+            return std::make_shared<Orvex::SceneController::OxSceneBase>();
+        }
+    };
+    CGameManager* manager = CGameManager::instance();
+    Fenwarrow::CSettingDataManager& settings = *manager->getSettingDataManager();
+    const struct {
+        int32_t scene;
+        bool keepsResult;
+        bool keepsScenes;
+    } cases[] = {{kSceneMovie, true, true},
+                 {kSceneAdventure, true, false},
+                 {kSceneResult, false, false},
+                 {kSceneDungeon, false, false}};
+    for (const auto& c : cases) {
+        Orvex::SceneController::OxSceneController controller(std::make_shared<PlainScenes>(), -1);
+        controller.addListener(manager);
+        settings.getResultSetting().nextScene = kSceneExtra;
+        settings.getDungeonSetting().resume = true;
+        settings.getMovieSetting().nextScene = kSceneTitle;
+        ASSERT_TRUE(controller.pushScene(c.scene));
+        EXPECT_EQ(settings.getResultSetting().nextScene, c.keepsResult ? kSceneExtra : 0) << c.scene;
+        EXPECT_EQ(settings.getDungeonSetting().resume, c.keepsScenes) << c.scene;
+        EXPECT_EQ(settings.getMovieSetting().nextScene, c.keepsScenes ? kSceneTitle : 0) << c.scene;
+    }
 }
 
 // The InputSystem module the manager builds for its hosts (the adventure and rename layers among

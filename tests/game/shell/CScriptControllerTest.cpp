@@ -145,6 +145,46 @@ TEST_F(ScriptController, MissingNamesAfterTheFirstGiveIntegerZeros) {
     }
 }
 
+// A name that holds no function is not called: calling it would raise an error nothing catches,
+// and the program would end. A missing entry function is told on stderr once, naming the script.
+TEST_F(ScriptController, NamesThatHoldNoFunctionGiveZerosInsteadOfACall) {
+    struct Case {
+        std::vector<std::string> path;
+        bool told;
+    };
+    const Case cases[] = {
+        {{"missing"}, true},
+        {{"counter"}, true},  // a number
+        {{"missing"}, false},
+        {{"Actor", "level"}, false},  // a hook a table leaves out is no fault
+    };
+    testing::internal::CaptureStderr();
+    std::vector<std::string> told;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.back());
+        const auto zeros = call(c.path, 2);
+        ASSERT_EQ(zeros.size(), 2u);
+        EXPECT_EQ(zeros[0].getType(), CScriptValue::kInteger);
+        EXPECT_EQ(zeros[0].asInteger(), 0);
+        if (c.told) {
+            told.push_back("Script/Test/host.lua.lcd: the script has no function " + c.path.front() +
+                           "; calls of it do nothing\n");
+        }
+    }
+    CScriptValue out(std::string("stale"));
+    host_.callForValue(out, "missing");
+    host_.callVoid("missing");
+    EXPECT_EQ(out.getType(), CScriptValue::kNil);
+    EXPECT_EQ(lua_gettop(host_.getLuaState()), 0);
+    std::string all;
+    for (const std::string& line : told) all += line;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), all);
+    EXPECT_TRUE(host_.hasFunction("count"));
+    EXPECT_FALSE(host_.hasFunction("missing"));
+    EXPECT_FALSE(host_.hasFunction("counter"));
+    EXPECT_EQ(lua_gettop(host_.getLuaState()), 0);
+}
+
 TEST_F(ScriptController, LeftoverStackValuesDoNotShiftResults) {
     lua_State* L = host_.getLuaState();
     lua_pushinteger(L, 9);

@@ -87,17 +87,14 @@ TEST(CSettingDataManagerTest, SavedFormIsTheFixedLittleEndianLayout) {
     EXPECT_EQ(std::memcmp(&bytes[kDungeonAt], &bytes[kSecondDungeonAt], 258), 0);
 }
 
-TEST(CSettingDataManagerTest, RankingLinkIsAnIndexWithAnExplicitNoRecordAndAnOldZeroReadsAsNoRecord) {
+TEST(CSettingDataManagerTest, RankingLinkIsAnIndexWithAnExplicitNoRecord) {
     struct Case {
         uint32_t stored;
         uint32_t read;
     };
     const Case cases[] = {
-        {7, 7},
-        {14, 14},
-        {0xFFFFFFFFu, Fenwarrow::kNoRankingRecord},
-        {15, Fenwarrow::kNoRankingRecord},
-        {0, Fenwarrow::kNoRankingRecord},  // what earlier versions wrote for no record
+        {7, 7}, {14, 14}, {0xFFFFFFFFu, Fenwarrow::kNoRankingRecord}, {15, Fenwarrow::kNoRankingRecord},
+        {0, 0},  // the first record of the first list
     };
     CSettingDataManager fresh;
     EXPECT_EQ(fresh.getResultSetting().rankingIndex, Fenwarrow::kNoRankingRecord);

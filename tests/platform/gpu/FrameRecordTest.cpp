@@ -2,7 +2,8 @@
 // what that one left, presents the target as it stands; when it differs in a few draws, it draws
 // and copies only where they differ. Every presented frame, and everything read in between, must
 // be what drawing at once gives: each case runs its frames on a device that records and on one
-// that draws at once, and compares what they let the caller see.
+// that draws at once (no record, and the general per-pixel path, which holds no sprite back), and
+// compares what they let the caller see.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -184,12 +185,29 @@ const Case kCases[] = {
                  LockedRect lr;
                  ASSERT_EQ(kOk, f.sprite->lockRect(0, &lr, nullptr, 0));
                  std::fill_n(static_cast<uint32_t*>(lr.bits), 64, 0xFF0000FFu);
-                 f.scene();  // the texels as they are now
+                 f.scene();                 // the texels as they are now
+                 f.draw(f.sprite, 20, 14);  // and the last sprite too, with nothing after it
                  std::fill_n(static_cast<uint32_t*>(lr.bits), 64, 0xFFFFFF00u);
                  ASSERT_EQ(kOk, f.sprite->unlockRect(0));
              }
              f.present();
          }
+     }},
+    {"a render-target texture drawn from while it is the target, a sprite moving in later frames", 0, 0,
+     [](FrameRecordTest& f) {
+         f.setTarget(f.surfaceOf(f.target));
+         for (int i = 0; i < 4; ++i) {
+             f.spriteStates(true);
+             f.device->clear(0, nullptr, kClearTarget, 0xFF204060u, 1, 0);
+             f.draw(f.sprite, i < 2 ? 30 : 31 + i, 4);
+             // The left half copied onto the right half, then drawn over where it was copied from.
+             f.device->setTexture(0, f.target);
+             f.quad(23.5f, -0.5f, 47.5f, 39.5f, 0, 0, 0.5f, 1);
+             f.draw(f.other, 6, 10);
+             ASSERT_EQ(kOk, f.device->presentSurface(f.surfaceOf(f.target), nullptr, nullptr, 0));
+             f.seen.push_back(f.device->getFrameMailbox()->latest()->pixels);
+         }
+         f.setTarget(f.backBuffer());
      }},
     {"a frame drawn while the back buffer is locked, written before the unlock", 1, 0,
      [](FrameRecordTest& f) {
@@ -199,6 +217,7 @@ const Case kCases[] = {
                  ASSERT_EQ(kOk, f.backBuffer()->lockRect(&lr, nullptr, 0));
              }
              f.scene();
+             f.draw(f.sprite, 4, 3);  // the last draw covers the pixel written through the lock
              if (i == 2) {
                  static_cast<uint32_t*>(lr.bits)[5 * 48 + 7] = 0xFF123456u;
                  ASSERT_EQ(kOk, f.backBuffer()->unlockRect());
@@ -405,6 +424,7 @@ TEST_F(FrameRecordTest, EveryFrameIsWhatDrawingAtOnceGivesAndRepeatedFramesAreNo
             TearDown();
             SetUp();
             device->setFrameRecordingEnabled(recording == 1);
+            device->setDirectPathEnabled(recording == 1);
             c.run(*this);
             observed[recording] = seen;
             reused[recording] = device->framesReused();

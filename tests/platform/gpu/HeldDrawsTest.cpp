@@ -3,6 +3,7 @@
 // sequence of calls on the device twice, with the fast paths (which hold sprites) and with the
 // general per-pixel path (which draws each at once), with each span writer, and compares what the
 // sequence observed.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -108,6 +109,37 @@ const Case kCases[] = {
          f.overwrite(f.sprite, 0xFF00FF00u);
          f.drawMany(f.sprite, 3);
          return f.targetPixels();
+     }},
+    {"sprites drawn from a locked texture, whose texels change before the unlock",
+     [](HeldDrawsTest& f) {
+         f.begin();
+         f.drawMany(f.sprite, 2);  // held when the lock comes
+         LockedRect lr;
+         EXPECT_EQ(kOk, f.sprite->lockRect(0, &lr, nullptr, 0));
+         std::fill_n(static_cast<uint32_t*>(lr.bits), 64, 0xC000FF00u);
+         f.drawMany(f.sprite);  // shows these texels, not the ones written next
+         std::fill_n(static_cast<uint32_t*>(lr.bits), 64, 0xFFFF0000u);
+         EXPECT_EQ(kOk, f.sprite->unlockRect(0));
+         f.drawMany(f.other, 3);
+         return f.targetPixels();
+     }},
+    {"sprites drawn into a locked target, read and written through the lock",
+     [](HeldDrawsTest& f) {
+         f.begin();
+         f.drawMany(f.other, 1);
+         GpuSurface* rt = nullptr;
+         EXPECT_EQ(kOk, f.device->getRenderTarget(0, &rt));
+         LockedRect lr;
+         EXPECT_EQ(kOk, rt->lockRect(&lr, nullptr, 0));
+         f.drawMany(f.sprite);
+         auto* words = static_cast<uint32_t*>(lr.bits);
+         std::vector<uint32_t> seen(words, words + 48 * 40);  // the sprites, read through the lock
+         std::fill_n(words + 10 * 48, 3 * 48, 0xFF0000FFu);   // written over them, stays
+         EXPECT_EQ(kOk, rt->unlockRect());
+         rt->release();
+         const std::vector<uint32_t> after = f.targetPixels();
+         seen.insert(seen.end(), after.begin(), after.end());
+         return seen;
      }},
     {"a change of texture, whose texels then change",
      [](HeldDrawsTest& f) {

@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include <stb_image.h>
 #include <stb_image_write.h>
 
 #include "platform/gpux/ImageDecoder.h"
 #include "platform/gpux/TextureIO.h"
+#include "tests/support/HangGuard.h"
 
 namespace Platform::Gpux {
 namespace {
@@ -504,6 +510,36 @@ TEST_F(TextureIOTest, SavedPngReadsBackAsTheSurfaceAndFilesLoadByEnginePath) {
     std::string error;
     EXPECT_LT(createTextureFromFile(device, u"missing\\none.png", Gpu::kPoolManaged, &loaded, nullptr, &error), 0);
     EXPECT_NE(std::string::npos, error.find("missing/none.png"));
+}
+
+// What stands in an image file's place and is not a file is refused with what it is, and never
+// opened for good: a named pipe would wait for a writer. The child ends at the guard's limit on
+// a regression instead of hanging.
+TEST_F(TextureIOTest, WhatIsNotAFileIsRefusedWithoutWaiting) {
+    ::mkfifo((dir / "pipe.png").c_str(), 0600);
+    std::filesystem::create_directory(dir / "folder.png");
+    std::filesystem::create_symlink("nowhere.png", dir / "dangling.png");
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {{"pipe.png", "\" is not a file"},
+                 {"folder.png", "\" is a directory, not a file"},
+                 {"dangling.png", "\" is a symbolic link to nothing"},
+                 {"none.png", "\" is missing"}};
+    for (const auto& c : cases) {
+        const std::u16string path = (dir / c.name).u16string();
+        EXPECT_EXIT(
+            {
+                endThisProcessAfter(std::chrono::seconds(10));
+                Gpu::GpuTexture* loaded = nullptr;
+                std::string error;
+                const bool refused =
+                    createTextureFromFile(device, path, Gpu::kPoolManaged, &loaded, nullptr, &error) < 0;
+                std::fputs((refused ? error : "loaded").c_str(), stderr);
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), std::string(c.name) + c.why + "$");
+    }
 }
 
 }  // namespace

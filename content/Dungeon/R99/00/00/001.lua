@@ -1,12 +1,14 @@
 -- The trial dungeon, first floor: one room and the clock. The floor starts at turn 898, so the
 -- first warning comes within two turns and the meltdown at turn 1000 unless the player takes
--- the stairs first. No enemies live here. Runs on the floor worker thread: it only builds the
--- map and the items.
+-- the stairs twice first: the clock runs on over the second floor from the turn these stairs
+-- are taken at. No enemies live here. Runs on the floor worker thread: it only builds the map
+-- and the items.
 
 local NEWSPAPER = 900
 local ELIXIR = 630
 local STAIRS_DOWN = 700
 local START_TURN = 898
+local STAIRS_SCRIPT = "Script/Item/Action/TrialStairs.lua"
 
 local Room = nil
 
@@ -31,7 +33,10 @@ function setup()
     -- Off the straight way from the start to the stairs.
     Dungeon.createItem(NEWSPAPER, 5, Room.TOP)
     Dungeon.createItem(ELIXIR, 7, Room.BOTTOM)
-    Dungeon.createItem(STAIRS_DOWN, Room.STAIRS[1], Room.STAIRS[2])
+    local stairs = Dungeon.createItem(STAIRS_DOWN, Room.STAIRS[1], Room.STAIRS[2])
+    if stairs then
+        Item.setItemActionScriptFileName(stairs, STAIRS_SCRIPT)
+    end
     Dungeon.Turn.setTurnCount(START_TURN)
     return true
 end
