@@ -128,20 +128,28 @@ void CScriptController::fillZeros(std::vector<CScriptValue>& results, int result
     }
 }
 
+namespace {
+
+// Pushes the global `name` (nil when there is none) and says whether it is a function.
+bool pushGlobal(lua_State* L, const std::string& name) {
+    lua_getfield(L, LUA_GLOBALSINDEX, name.c_str());
+    return lua_isfunction(L, -1);
+}
+
+}  // namespace
+
 bool CScriptController::hasFunction(const std::string& name) const {
     lua_State* L = getLuaState();
     if (L == nullptr || !lua_checkstack(L, 1)) {
         return false;
     }
-    lua_getfield(L, LUA_GLOBALSINDEX, name.c_str());
-    const bool found = lua_isfunction(L, -1);
+    const bool found = pushGlobal(L, name);
     lua_pop(L, 1);
     return found;
 }
 
 bool CScriptController::pushFunction(lua_State* L, const std::string& name) {
-    lua_getfield(L, LUA_GLOBALSINDEX, name.c_str());
-    if (lua_isfunction(L, -1)) {
+    if (pushGlobal(L, name)) {
         return true;
     }
     // Calling it would raise an error that nothing catches, and the program would end for what

@@ -3,8 +3,10 @@
 // The first byte chooses the form: an arbitrary file, or an arbitrary body inside a valid
 // container. A wrapped body's first four bytes are taken as the id the common save records, so
 // that the check passes and the resume goes on to read the floor, as choosing "resume" does.
-// A save that is not offered is set aside (no "c001.bin" left to offer again); one that is
-// offered stays until its resume reads or refuses it.
+// A save that is not offered is set aside (no "c001.bin" left to offer again), unless it reads
+// whole and only its floor's set-up fails (this bare game has no pictures or floor scripts):
+// that one stays for a game that has them. One that is offered stays until its resume reads or
+// refuses it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -87,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static SaveWorld::BareDungeonServices services(w.context);
     Fenwarrow::Dungeon::CDungeon scratch(services);
     if (!saves.checkSuspendedGame(scratch)) {
-        check(!fs::exists("c001.bin"));
+        check(!fs::exists("c001.bin") || scratch.hasLoadSetUpFailed());
         return 0;
     }
     check(fs::exists("c001.bin") && id != 0);
