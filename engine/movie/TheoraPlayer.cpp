@@ -5,14 +5,12 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <set>
 #include <string>
 
 #include "engine/io/OxPathUtility.h"
 #include "engine/movie/MoviePacing.h"
 #include "engine/movie/PcmConversion.h"
 #include "engine/movie/YuvToRgbTables.h"
-#include "engine/system/OxNeverDestroyed.h"
 #include "engine/system/OxStringConvert.h"
 #include "platform/kernel/DebugOutput.h"
 
@@ -43,23 +41,14 @@ void reportMovieFault(const std::string& name, const std::string& fault) {
     Kernel::errorOutput(Orvex::System::widen("Cannot play the movie " + name + ": " + fault));
 }
 
-// Whether a movie that cannot be opened is asked for the first time this run: a scene entered
-// again (the title's backdrop) asks for it again, and it is named once, not at every entry.
-bool firstUnopenedAsk(const std::string& name) {
-    struct Asked {
-        std::mutex lock;
-        std::set<std::string> names;
-    };
-    static Orvex::System::OxNeverDestroyed<Asked> asked;
-    std::lock_guard<std::mutex> hold(asked.get().lock);
-    return asked.get().names.insert(name).second;
-}
-
 }  // namespace
 
 TheoraPlayer::TheoraPlayer(Gpu::GpuDevice* device, Platform::Audio::AudioEngine* engine,
-                           std::shared_ptr<MovieClock> clock)
-    : device_(device), engine_(engine), clock_(clock ? std::move(clock) : MovieClock::system()) {}
+                           std::shared_ptr<MovieClock> clock, std::shared_ptr<MovieFaultLog> faults)
+    : device_(device),
+      engine_(engine),
+      clock_(clock ? std::move(clock) : MovieClock::system()),
+      faults_(std::move(faults)) {}
 
 TheoraPlayer::~TheoraPlayer() { close(); }
 
@@ -77,7 +66,7 @@ bool TheoraPlayer::open(const std::u16string& path, Orvex::IO::StreamIO::IOrvexS
     damageReported_ = false;
     lastPageEnded_ = false;
     if (!reader->open(path)) {
-        if (firstUnopenedAsk(name_)) {
+        if (faults_ == nullptr || faults_->firstAsk(name_)) {
             reportMovieFault(name_, "the file cannot be opened");
         }
         return false;

@@ -17,6 +17,7 @@
 #include "engine/io/OxStreamIO.h"
 #include "engine/movie/CodecState.h"
 #include "engine/movie/MovieClock.h"
+#include "engine/movie/MovieFaultLog.h"
 #include "engine/movie/ScaledPicture.h"
 #include "engine/movie/StreamingVoiceContext.h"
 #include "graphics/include/OxRefPtr.h"
@@ -29,9 +30,12 @@ namespace Theora {
 class TheoraPlayer {
 public:
     // Neither the device nor the engine is owned; the engine may be null (no sound device), in
-    // which case only movies without sound open. The clock is replaced in tests.
+    // which case only movies without sound open. The clock is replaced in tests. The players of
+    // a run share `faults`, so that a movie that cannot be opened is named once a run; a player
+    // without one names it at every open.
     TheoraPlayer(Platform::Gpu::GpuDevice* device, Platform::Audio::AudioEngine* engine,
-                 std::shared_ptr<MovieClock> clock = MovieClock::system());
+                 std::shared_ptr<MovieClock> clock = MovieClock::system(),
+                 std::shared_ptr<MovieFaultLog> faults = nullptr);
     TheoraPlayer(const TheoraPlayer&) = delete;
     TheoraPlayer& operator=(const TheoraPlayer&) = delete;
     ~TheoraPlayer();
@@ -95,6 +99,7 @@ private:
     Platform::Gpu::GpuDevice* const device_;
     Platform::Audio::AudioEngine* const engine_;
     const std::shared_ptr<MovieClock> clock_;
+    const std::shared_ptr<MovieFaultLog> faults_;  // null: every movie that cannot be opened is named
 
     // Decoding part.
     Orvex::IO::StreamIO::IOrvexStreamReader* reader_ = nullptr;

@@ -396,7 +396,8 @@ void CDungeon::openMovie(const std::u16string& path, uint32_t drawPriority, bool
     }
     const auto audio = services_.getGameContext().getAudioDevice();
     const auto engine = audio != nullptr ? audio->getEngine() : nullptr;
-    movie_ = std::make_unique<Theora::TheoraPlayer>(renderer->getGraphics()->getDevice(), engine.get());
+    movie_ = std::make_unique<Theora::TheoraPlayer>(renderer->getGraphics()->getDevice(), engine.get(),
+                                                    Theora::MovieClock::system(), services_.getMovieFaultLog());
     movie_->setLoop(loop);
     movieDrawPriority_ = drawPriority;
     if (!movie_->open(path, reader, 0, 0, kMovieWidth, kMovieHeight)) {

@@ -25,6 +25,9 @@ class OxVirtualKey;
 namespace Orvex::Serialization {
 class OxSerializer;
 }
+namespace Theora {
+class MovieFaultLog;
+}
 namespace Fenwarrow {
 class CSettingDataManager;
 class IGameContext;
@@ -65,6 +68,9 @@ public:
     virtual Orvex::Graphics::IOrvexRenderer* getRenderer() = 0;
     // The reader movies stream from.
     virtual Orvex::IO::StreamIO::IOrvexStreamReader* getMovieReader() = 0;
+    // What the movie players of the run share, so that a movie that cannot be opened is named
+    // once a run, not on every floor that asks for it; null: named at every open.
+    virtual std::shared_ptr<Theora::MovieFaultLog> getMovieFaultLog() { return nullptr; }
     virtual Orvex::Graphics::OxRenderQueue* getRenderQueue() = 0;
     virtual Orvex::Graphics::OxScreenEffectController* getScreenEffects() = 0;
     virtual SceneLayer::CSceneLayerManager* getSceneLayerManager() = 0;

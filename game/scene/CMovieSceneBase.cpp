@@ -16,7 +16,8 @@ bool CMovieSceneBase::openMovie(const std::u16string& path, int32_t x, int32_t y
     auto audio = context_.getAudioDevice();
     auto engine = audio ? audio->getEngine() : nullptr;
     stopAsked_ = false;
-    player_ = std::make_unique<Theora::TheoraPlayer>(context_.getGraphics()->getDevice(), engine.get());
+    player_ = std::make_unique<Theora::TheoraPlayer>(context_.getGraphics()->getDevice(), engine.get(),
+                                                     Theora::MovieClock::system(), context_.getMovieFaultLog());
     return player_->open(path, context_.getMovieReader(), x, y, width, height);
 }
 

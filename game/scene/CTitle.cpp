@@ -314,7 +314,8 @@ void CTitle::playMovie(const std::u16string& path, uint32_t priority, bool loop)
     }
     auto audio = context_.getAudioDevice();
     auto engine = audio ? audio->getEngine() : nullptr;
-    moviePlayer_ = std::make_unique<Theora::TheoraPlayer>(context_.getGraphics()->getDevice(), engine.get());
+    moviePlayer_ = std::make_unique<Theora::TheoraPlayer>(context_.getGraphics()->getDevice(), engine.get(),
+                                                          Theora::MovieClock::system(), context_.getMovieFaultLog());
     moviePlayer_->setLoop(loop);
     moviePriority_ = priority;
     if (!moviePlayer_->open(path, reader, 0, 0, 800, 600)) {

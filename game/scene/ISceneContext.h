@@ -15,6 +15,9 @@
 namespace Orvex::Graphics {
 class OxScreenEffectController;
 }
+namespace Theora {
+class MovieFaultLog;
+}
 
 namespace Fenwarrow {
 
@@ -44,6 +47,9 @@ public:
     virtual std::shared_ptr<Orvex::AudioSystem::IOrvexAudioDevice> getAudioDevice() = 0;
     // The reader movies are streamed from (the third of the game's three readers).
     virtual Orvex::IO::StreamIO::IOrvexStreamReader* getMovieReader() = 0;
+    // What the movie players of the run share, so that a movie that cannot be opened is named
+    // once a run, not at every entry of its scene; null: named at every open.
+    virtual std::shared_ptr<Theora::MovieFaultLog> getMovieFaultLog() { return nullptr; }
     virtual const CGameSetting& getSettings() = 0;
     virtual CSettingDataManager* getSettingDataManager() = 0;
     // Restarts the frame timer's count, so that a long load is not taken as a late frame.

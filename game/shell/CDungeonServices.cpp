@@ -49,6 +49,8 @@ Orvex::Graphics::IOrvexRenderer* CDungeonServices::getRenderer() { return manage
 
 Orvex::IO::StreamIO::IOrvexStreamReader* CDungeonServices::getMovieReader() { return manager_.getMovieReader(); }
 
+std::shared_ptr<Theora::MovieFaultLog> CDungeonServices::getMovieFaultLog() { return manager_.getMovieFaultLog(); }
+
 Orvex::Graphics::OxRenderQueue* CDungeonServices::getRenderQueue() { return manager_.getRenderQueue(); }
 
 Orvex::Graphics::OxScreenEffectController* CDungeonServices::getScreenEffects() { return manager_.getScreenEffects(); }

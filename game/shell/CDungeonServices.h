@@ -17,6 +17,7 @@ public:
     std::shared_ptr<Orvex::FontLib::OxFontRenderer> createFontRenderer() override;
     Orvex::Graphics::IOrvexRenderer* getRenderer() override;
     Orvex::IO::StreamIO::IOrvexStreamReader* getMovieReader() override;
+    std::shared_ptr<Theora::MovieFaultLog> getMovieFaultLog() override;
     Orvex::Graphics::OxRenderQueue* getRenderQueue() override;
     Orvex::Graphics::OxScreenEffectController* getScreenEffects() override;
     SceneLayer::CSceneLayerManager* getSceneLayerManager() override;

@@ -11,6 +11,7 @@
 #include "engine/graphics/OxScreenEffectController.h"
 #include "engine/input/OxVirtualKey.h"
 #include "engine/io/OxPackedStreamReader.h"
+#include "engine/movie/MovieFaultLog.h"
 #include "engine/random/OxMT19937RandomGenerator.h"
 #include "engine/scene/IOrvexSceneEventListener.h"
 #include "engine/scene/OxSceneController.h"
@@ -108,6 +109,7 @@ public:
     Orvex::Graphics::IOrvexRenderer* getRenderer() override { return renderer_.get(); }
     Orvex::Graphics::OxRenderQueue* getRenderQueue() override { return renderQueue_.get(); }
     Orvex::IO::StreamIO::IOrvexStreamReader* getMovieReader() override { return archiveReaders_[2].get(); }
+    std::shared_ptr<Theora::MovieFaultLog> getMovieFaultLog() override { return movieFaults_; }
     const CGameSetting& getSettings() override;
     void resetFrameTimer() override { frameTimer_.reset(); }
     IGameContext& getGameContext() override { return *this; }
@@ -167,6 +169,8 @@ private:
 
     Orvex::Thread::OxThread gameThread_;
     std::shared_ptr<Orvex::FileArchiver::OxPackedStreamReader> archiveReaders_[kArchiveReaderCount];
+    // Shared by every movie player, so that a movie that cannot be opened is named once a run.
+    const std::shared_ptr<Theora::MovieFaultLog> movieFaults_ = std::make_shared<Theora::MovieFaultLog>();
     Orvex::Graphics::OxRefPtr<Orvex::Graphics::IOrvexGraphics> graphics_;
     Orvex::Graphics::OxRefPtr<Orvex::Graphics::IOrvexRenderer> renderer_;
     std::shared_ptr<Orvex::Graphics::OxRenderQueue> renderQueue_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <condition_variable>
@@ -341,18 +342,42 @@ TEST_F(TheoraPlayerTest, RefusesWhatItCannotPlay) {
     EXPECT_FALSE(withoutDevice.open(u"a.ogv", &reader, 0, 0, 0, 0));
 }
 
-// A movie that is not there is named once a run: a scene entered again (the title, whose
-// backdrop it is) asks for it again without a second line. Each name is its own.
+// A movie that is not there is named once by the players that share a log: a scene entered
+// again (the title, whose backdrop it is) asks for it again without a second line. Each name is
+// its own; a player without a log names it every time.
 TEST_F(TheoraPlayerTest, AMovieThatIsNotThereIsNamedOncePerName) {
     MemoryReader reader(u"a.ogv", makeMovie(3, false));
     DebugLines debug;
+    const auto faults = std::make_shared<Theora::MovieFaultLog>();
     for (const std::u16string name : {u"Movie/backdrop.ogv", u"Movie/backdrop.ogv", u"Movie/other.ogv"}) {
-        TheoraPlayer player(device_, nullptr);
+        TheoraPlayer player(device_, nullptr, Theora::MovieClock::system(), faults);
         EXPECT_FALSE(player.open(name, &reader, 0, 0, 0, 0));
         player.close();
     }
     EXPECT_EQ(debug.with("Cannot play the movie Movie/backdrop.ogv: the file cannot be opened").size(), 1u);
     EXPECT_EQ(debug.with("Cannot play the movie Movie/other.ogv: the file cannot be opened").size(), 1u);
+    TheoraPlayer withoutLog(device_, nullptr);
+    EXPECT_FALSE(withoutLog.open(u"Movie/backdrop.ogv", &reader, 0, 0, 0, 0));
+    EXPECT_EQ(debug.with("Cannot play the movie Movie/backdrop.ogv: the file cannot be opened").size(), 2u);
+}
+
+// Players on different threads (the scenes', a floor's) share the log: of every ask of a name
+// at the same time, exactly one is the first.
+TEST(MovieFaultLogTest, OneFirstAskPerNameAcrossThreads) {
+    Theora::MovieFaultLog faults;
+    constexpr int kThreads = 8;
+    std::atomic<int> firsts{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&faults, &firsts, t] {
+            for (int i = 0; i < 200; ++i) {
+                firsts += faults.firstAsk("Movie/shared.ogv") ? 1 : 0;
+                firsts += faults.firstAsk("Movie/own" + std::to_string(t) + ".ogv") ? 1 : 0;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(firsts.load(), 1 + kThreads);
 }
 
 // A movie cut short, or with a damaged page, opens and plays what it holds; one line on stderr
