@@ -148,6 +148,15 @@ public:
     // Suspends the run and leaves for the title. When the saves cannot be written the floor
     // plays on and its log says so; during a playback the replay ends there instead.
     bool suspendToTitle();
+    // suspendToTitle wrote the run: the floor leaving for the title is kept in the suspend save.
+    bool wasSuspended() const { return suspended_; }
+    // A resumed floor not yet in play: the suspend save it came from is still there, named by the
+    // common save, until the floor reaches play (or cannot be resumed).
+    bool isResuming() const { return resuming_; }
+    // The worker after waiting up to `ms` (real time) for it to run every task posted so far:
+    // idle, still at work, or ended (stopped with the program) with tasks it will never run.
+    enum class WorkerState { kIdle, kBusy, kEnded };
+    WorkerState waitForWorker(uint32_t ms);
     // Whether loadFloor insists on the game data's suspend id (a test may read a floor alone).
     void setVerifySuspendData(bool verify) { verifySuspendData_ = verify; }
     // Which part of the suspend save the last loadFloor refused, and the body byte it starts at.
@@ -442,6 +451,10 @@ private:
     // A resumed floor read whole, whose resume is tied off once it is in play: until then its
     // suspend save stays, so that a program stopped during the loading screen can resume it.
     bool resumeToFinish_ = false;
+    bool resuming_ = false;
+    bool suspended_ = false;
+    // Set by the worker as its thread ends.
+    std::atomic<bool> workerEnded_{false};
     float defeatTimer_ = 0.0f;
     bool meltdownMovieMissing_ = false;
     // The fade that ends the loading screen calls back into this floor; a floor that goes

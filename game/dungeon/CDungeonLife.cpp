@@ -163,7 +163,11 @@ bool CDungeon::initialize() {
     }
 
     worker_ = std::make_shared<Orvex::Thread::OxThread>();
-    worker_->setFunction([this] { runTasks(); });
+    workerEnded_ = false;
+    worker_->setFunction([this] {
+        runTasks();
+        workerEnded_ = true;
+    });
     worker_->suspend(0);
     if (worker_->start() != 0) {
         Orvex::System::errorOutput(u"dungeon: the floor worker does not start");
@@ -184,6 +188,7 @@ bool CDungeon::initialize() {
         // saves are read at the first update, once the scene is on top of the stack and the
         // settings it resets on arrival are what the suspend save will bring back.
         setting.resume = false;
+        resuming_ = true;
         postDeferredCall([this] { beginResume(); });
         return true;
     }
@@ -280,6 +285,8 @@ void CDungeon::clear() {
     meltdownAction_.reset();
     verifySuspendData_ = true;
     resumeToFinish_ = false;
+    resuming_ = false;
+    suspended_ = false;
 }
 
 void CDungeon::postTask(std::function<void()> task) {
@@ -295,6 +302,28 @@ void CDungeon::postTask(std::function<void()> task) {
 void CDungeon::postDeferredCall(std::function<void()> call) {
     std::lock_guard<std::mutex> lock(deferredLock_);
     deferredCalls_.push_back(std::move(call));
+}
+
+CDungeon::WorkerState CDungeon::waitForWorker(uint32_t ms) {
+    const auto busy = [this] {
+        if (worker_ == nullptr) {
+            return false;
+        }
+        Orvex::Thread::OxCriticalLock lock(worker_->getMonitor());
+        return !tasks_.empty();
+    };
+    if (!busy()) {
+        return WorkerState::kIdle;
+    }
+    if (!workerEnded_) {
+        // The worker sets the event as it runs out of tasks. Only its remembered state tells
+        // the loading screen that the worker is done; a wait here takes nothing of that.
+        idleEvent_.wait(ms);
+    }
+    if (!busy()) {
+        return WorkerState::kIdle;
+    }
+    return workerEnded_ ? WorkerState::kEnded : WorkerState::kBusy;
 }
 
 void CDungeon::runTasks() {
@@ -512,6 +541,7 @@ void CDungeon::leaveUnsetFloor(const std::u16string& why) {
         return;
     }
     setupStopped_ = true;
+    resuming_ = false;
     Orvex::System::errorOutput(why + u"; the game goes back to the title");
     if (CGameDataManager* gameData = services_.getGameContext().getGameDataManager()) {
         gameData->stopBGM();

@@ -202,6 +202,7 @@ CDungeon::State CDungeon::mainState(const CDungeonEvent& event) {
                 resumeToFinish_ = false;
                 services_.finishResume(*this, true);
             }
+            resuming_ = false;
             if (Orvex::InputSystem::OxVirtualKey* keys = services_.getVirtualKey()) {
                 keys->clearAllKeys();
             }
@@ -446,6 +447,7 @@ bool CDungeon::isBetweenActions() const {
 bool CDungeon::suspendToTitle() {
     switch (services_.suspendGame(*this)) {
         case IDungeonServices::SuspendResult::kWritten:
+            suspended_ = true;
             if (CGameDataManager* gameData = services_.getGameContext().getGameDataManager()) {
                 gameData->stopBGM();
             }

@@ -32,6 +32,7 @@
 #include "game/scene/SceneServices.h"
 #include "game/scene/SceneNumbers.h"
 #include "game/dungeon/CDungeon.h"
+#include "game/dungeon/ExitSuspend.h"
 #include "game/scriptcommand/CActorCommand.h"
 #include "game/scriptcommand/CDamageCalculateCommand.h"
 #include "game/scriptcommand/CDungeonCommand.h"
@@ -69,9 +70,6 @@ constexpr uint32_t kMouseKind = 2;
 constexpr uint32_t kGamePadKind = 3;
 constexpr uint32_t kAxisButtonCount = 4;
 constexpr uint32_t kClearTargetAndDepth = 5;
-// How long a closing program lets the floor play on to come to rest between actions. Well
-// inside the time the window thread and a termination signal wait for the game thread.
-constexpr uint32_t kSuspendOnExitLimitMs = 3000;
 
 // The texture manager shows the fallback picture in place of an image it cannot show; without it
 // such an image leaves its place empty. That is said once, at the start, not only when an image
@@ -541,36 +539,17 @@ void CGameManager::suspendFloorOnExit() {
     if (replay_->getMode() == Replay::CReplayController::kModePlayback || !dungeonServices_) {
         return;
     }
-    Orvex::Timer::OxTimer waited;
-    waited.restart();
-    for (;;) {
-        const std::shared_ptr<Dungeon::CDungeon> floor = currentDungeon_;
-        if (!floor || sceneController_.getCurrentSceneId() != Scene::kSceneDungeon || floor->isExiting() ||
-            floor->isDefeated() || floor->isInMeltdown()) {
-            return;  // no floor in play, or the dive is over anyway
-        }
-        if (floor->isBetweenActions()) {
-            // The saves said on stderr what could not be written.
-            if (dungeonServices_->suspendGame(*floor) == Dungeon::IDungeonServices::SuspendResult::kFailed) {
-                Orvex::System::errorOutput(
-                    u"c001.bin: the floor cannot be suspended; the program ends and the dive is lost");
-                Orvex::System::recordExitFailure();
+    Dungeon::suspendOnExit(
+        [this]() -> std::shared_ptr<Dungeon::CDungeon> {
+            return sceneController_.getCurrentSceneId() == Scene::kSceneDungeon ? currentDungeon_ : nullptr;
+        },
+        [this] {
+            if (!runUpdateSteps()) {
+                return false;
             }
-            return;
-        }
-        if (waited.getElapsed() >= kSuspendOnExitLimitMs) {
-            Orvex::System::errorOutput(Orvex::System::formatWide(
-                u"c001.bin: the floor did not come to rest between actions within %u ms of the program's end; "
-                u"the dive is not suspended",
-                kSuspendOnExitLimitMs));
-            return;
-        }
-        // The player's turn is looked for before each pass, so no key read here starts a move.
-        if (!runUpdateSteps()) {
-            return;
-        }
-        frameTimer_.wait();
-    }
+            frameTimer_.wait();
+            return true;
+        });
 }
 
 bool CGameManager::runFrame(uint32_t frameSkip, int32_t& skipCounter) {

@@ -63,6 +63,10 @@ class CGameManager : boost::noncopyable,
                      public IGeneralWindowContext {
 public:
     static constexpr uint32_t kArchiveReaderCount = 3;
+    // How long the window thread, and a termination signal, wait for the game to end. The game's
+    // end may wait for the floor in play to come to rest and be suspended: its steps, as many on a
+    // slow machine as on a fast one, and a floor's worker for up to 20 s (Dungeon::suspendOnExit).
+    static constexpr uint32_t kEndLimitMs = 60000;
 
     static CGameManager* instance() { return Orvex::System::singleton<CGameManager>::instance(); }
     static void release() { Orvex::System::singleton<CGameManager>::release(); }
@@ -162,7 +166,8 @@ private:
     bool runUpdateSteps();
     // The program ends (its window closed, or a termination signal) while a floor is played:
     // the floor is suspended, so that quitting never loses a dive. It is saved between actions;
-    // until it is, the floor plays on without drawing for a bounded time. Not during a playback.
+    // until it is, the floor plays on without drawing for a bounded number of its steps, a floor
+    // still being set up is waited for first (Dungeon::suspendOnExit). Not during a playback.
     void suspendFloorOnExit();
     void countPacedFrame();
     void render();

@@ -5,12 +5,14 @@
 #include "engine/system/OxOrvexManager.h"
 #include "engine/thread/OxTerminationSignals.h"
 #include "engine/thread/OxThreadManager.h"
+#include "game/shell/CGameManager.h"
 #include "game/shell/CMainApp.h"
 
 int main() {
-    Orvex::Thread::endOnTerminationSignals();
+    Orvex::Thread::endOnTerminationSignals(Fenwarrow::CGameManager::kEndLimitMs);
     {
         Orvex::OxOrvexManager root;
+        Orvex::Thread::OxThreadManager::instance()->setShutdownLimit(Fenwarrow::CGameManager::kEndLimitMs);
         if (Fenwarrow::CMainApp::createInstance()) {
             // The thread manager's record keeps the application alive until its thread has ended.
             std::shared_ptr<Orvex::Thread::OxThread> application(
