@@ -8,6 +8,7 @@
 #include "game/action/CPutItemAction.h"
 #include "game/action/CThrowItemAction.h"
 #include "game/action/CUseItemAction.h"
+#include "game/dungeon/CRoom.h"
 #include "game/dungeon/CShopInfo.h"
 #include "game/scriptcommand/CItemCommand.h"
 #include "game/services/ScriptArguments.h"
@@ -240,6 +241,37 @@ TEST_F(ItemActions, ShopGoodsPutDownInTheShopMoveTheirEntry) {
     }
     EXPECT_EQ(cells(), (std::vector<MapPoint>{{11, 6}, {8, 3}}));
     EXPECT_EQ(item_->getShopCell(), (MapPoint{11, 6}));
+}
+
+// In a shop room smaller than the floor, goods put down outside the room have left the shop:
+// their entry keeps the cell and price the shop offered them at, and they are owed in full.
+TEST_F(ItemActions, ShopGoodsPutDownOutsideTheShopKeepTheirEntry) {
+    Fenwarrow::Dungeon::CMap& map = floor_->getMap();
+    map.clearRoom();
+    Fenwarrow::Dungeon::CRoom* room = map.addRoom(Fenwarrow::Dungeon::CRoom(1, 1, 10, 8));
+    room->shop = std::make_shared<Fenwarrow::Dungeon::CShopInfo>(*floor_);
+    ASSERT_TRUE(map.assignRoomCells());
+    Fenwarrow::Dungeon::CShopInfo* shop = floor_->getCurrentShopInfo();
+    ASSERT_EQ(shop, room->shop.get());
+    item_->getStatus().setPrice(120);
+    floor_->addFloorItem(item_);
+    ASSERT_TRUE(floor_->putCellObject(item_.get(), {7, 3}, false));
+    shop->addItem(item_.get());
+    const int32_t id = item_->getShopEntryID();
+    ASSERT_NE(id, -1);
+
+    // The put script has laid the item outside the room when the action ends.
+    ASSERT_TRUE(floor_->putCellObject(item_.get(), {15, 6}, false));
+    ASSERT_FALSE(floor_->isInShopRoom(item_.get()));
+    manager_->pushAction(std::make_shared<CPutItemAction>(context_, player_.get(), item_.get(), u"", 0, 0));
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_EQ(shop->getEntries().size(), 1u);
+    const Fenwarrow::Dungeon::ShopEntry& entry = shop->getEntries().front();
+    EXPECT_EQ(entry.entryId, id);
+    EXPECT_EQ((MapPoint{entry.x, entry.y}), (MapPoint{7, 3}));
+    EXPECT_EQ(entry.price, 120);
+    EXPECT_EQ(item_->getShopEntryID(), id);
+    EXPECT_EQ(shop->getTotalSellPrice(), 120);
 }
 
 TEST_F(ItemActions, PushingAFloorItemPicksItUpFirstAndPutsItBackIfItStayedInThePack) {
