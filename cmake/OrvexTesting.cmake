@@ -11,12 +11,13 @@ function(orvex_add_test)
   target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   include(GoogleTest)
   # SERIAL: tests that watch the program run in real time. Each plays in a copy of the run folder
-  # of its own and mostly waits for its frames, so two may share the machine: each takes half of
-  # the processors a parallel ctest is given (ctest -j 8 runs two of them, and nothing else).
+  # of its own and mostly waits for its frames, so four may share the machine: each takes a
+  # quarter of the processors a parallel ctest is given (ctest -j 8 runs four of them, and
+  # nothing else).
   set(processors 1)
   if(ARG_SERIAL)
     cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
-    math(EXPR processors "(${cores} + 1) / 2")
+    math(EXPR processors "(${cores} + 3) / 4")
   endif()
   # TIMEOUT: seconds per test (120 unless given), for whole-program runs through many scenes.
   set(timeout 120)
