@@ -86,4 +86,16 @@ bool finishReplacement(const std::u16string& pending) {
     return !nativePending.empty() && !nativeTarget.empty() && Platform::Kernel::renameFile(nativePending, nativeTarget);
 }
 
+std::u16string setAside(const std::u16string& path) {
+    constexpr int kNames = 100;
+    for (int i = 0; i < kNames; ++i) {
+        const std::string number = i == 0 ? std::string() : std::to_string(i);
+        const std::u16string name = path + u".bad" + std::u16string(number.begin(), number.end());
+        if (renameFileNoReplace(path, name)) {
+            return name;
+        }
+    }
+    return {};
+}
+
 }  // namespace Orvex::IO

@@ -26,4 +26,9 @@ std::vector<std::u16string> findUnfinishedReplacements(const std::u16string& dir
 // to replace (its path without ".new"). False, with nothing changed, when the rename fails.
 bool finishReplacement(const std::u16string& pending);
 
+// Moves what stands at `path` (a damaged file, a directory, ...) out of the way of later writes:
+// it gets the first free name of path + ".bad", path + ".bad1", ... path + ".bad99", which is
+// returned; empty, with nothing moved, when none can be taken.
+std::u16string setAside(const std::u16string& path);
+
 }  // namespace Orvex::IO

@@ -195,6 +195,11 @@ std::string describeFileKind(FileKind kind) {
 
 bool fileExists(const std::u16string& path) { return getFileKind(path) == FileKind::kFile; }
 
+bool getModificationTime(const std::u16string& path, int64_t& nanoseconds) {
+    const std::string native = toNativePath(makeAbsolutePath(path));
+    return !native.empty() && Kernel::modificationTime(native, nanoseconds);
+}
+
 bool deleteFileIfExists(const std::u16string& path) {
     const FileKind kind = getFileKind(path);
     if (kind == FileKind::kMissing) {
@@ -222,6 +227,11 @@ std::vector<std::u16string> listFileNames(const std::u16string& directory) {
 std::vector<std::u16string> listNonDirectoryNames(const std::u16string& directory) {
     const std::string native = toNativePath(makeAbsolutePath(directory));
     return native.empty() ? std::vector<std::u16string>() : widenNames(Kernel::listNonDirectoryNames(native));
+}
+
+std::vector<std::u16string> listAllNames(const std::u16string& directory) {
+    const std::string native = toNativePath(makeAbsolutePath(directory));
+    return native.empty() ? std::vector<std::u16string>() : widenNames(Kernel::listAllNames(native));
 }
 
 }  // namespace Orvex::IO

@@ -5,6 +5,7 @@
 // An absolute engine path starts with a separator (a POSIX absolute path, "\usr\share\..."),
 // with two separators, or has ':' as its second character; anything else is relative to the
 // engine's base directory. File names are case-sensitive on this platform.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -51,10 +52,14 @@ std::string describeFileKind(FileKind kind);
 bool createEmptyFile(const std::u16string& path);
 // A regular file (a link to one counts); never opens it.
 bool fileExists(const std::u16string& path);
+// When what stands at the path was last written, in nanoseconds of the system's clock; false when
+// it cannot be examined.
+bool getModificationTime(const std::u16string& path, int64_t& nanoseconds);
 // True when nothing is there; else removes the name (a file, a named pipe, a link ...), never a
 // directory.
 bool deleteFileIfExists(const std::u16string& path);
-// Gives the file a new name; false, with nothing changed, when a file of that name exists.
+// Gives what stands at `from` (a file, a directory, a named pipe, a link ...) a new name; false,
+// with nothing changed, when anything of that name exists or the rename fails.
 bool renameFileNoReplace(const std::u16string& from, const std::u16string& to);
 // Creates the directory and any missing parents; true also when it exists already.
 bool createDirectories(const std::u16string& path);
@@ -62,5 +67,7 @@ bool createDirectories(const std::u16string& path);
 std::vector<std::u16string> listFileNames(const std::u16string& directory);
 // The same with everything else that is not a directory: named pipes, devices, dangling links.
 std::vector<std::u16string> listNonDirectoryNames(const std::u16string& directory);
+// The names of everything directly in the directory, directories too, sorted.
+std::vector<std::u16string> listAllNames(const std::u16string& directory);
 
 }  // namespace Orvex::IO

@@ -149,6 +149,15 @@ bool isDirectory(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool modificationTime(const std::string& path, int64_t& nanoseconds) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return false;
+    }
+    nanoseconds = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + static_cast<int64_t>(info.st_mtim.tv_nsec);
+    return true;
+}
+
 DirectoryResult makeDirectory(const std::string& path) {
     if (::mkdir(path.c_str(), 0777) == 0) {
         return DirectoryResult::kMade;
@@ -165,7 +174,16 @@ bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 bool renameFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 
 bool renameFileNoReplace(const std::string& from, const std::string& to) {
-    // A second name that cannot exist twice, then the first one goes.
+    // One step that moves anything, a directory too, and never replaces what is at `to`.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    // A file system (or a kernel) that cannot keep `to` safe in a rename says so with EINVAL
+    // (or ENOSYS); there a second name that cannot exist twice is made, then the first goes.
+    // That cannot move a directory.
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
     if (::link(from.c_str(), to.c_str()) != 0) {
         return false;
     }
@@ -192,6 +210,10 @@ std::vector<std::string> listNonDirectoryNames(const std::string& directory) {
         std::error_code kind;
         return !entry.is_directory(kind);
     });
+}
+
+std::vector<std::string> listAllNames(const std::string& directory) {
+    return listNames(directory, [](const std::filesystem::directory_entry&) { return true; });
 }
 
 std::string makeTemporaryDirectory(const std::string& prefix) {

@@ -58,12 +58,16 @@ bool syncFile(FileDescriptor file);
 FileKind fileKind(const std::string& path);
 bool isRegularFile(const std::string& path);
 bool isDirectory(const std::string& path);
+// When what the path leads to was last written, in nanoseconds of the system's clock; false
+// when it cannot be examined.
+bool modificationTime(const std::string& path, int64_t& nanoseconds);
 DirectoryResult makeDirectory(const std::string& path);
 // Removes the name: a file, a named pipe, a link (not what it leads to); never a directory.
 bool removeFile(const std::string& path);
 // Renames, replacing `to` when it exists (in one step on the same file system).
 bool renameFile(const std::string& from, const std::string& to);
-// Renames only when nothing exists at `to`: false, with both files as they were, otherwise.
+// Renames only when nothing exists at `to`: false, with both names as they were, otherwise. A
+// directory is moved too, except on a file system that cannot refuse to replace in a rename.
 bool renameFileNoReplace(const std::string& from, const std::string& to);
 // The system's words for why the last failed call of this thread failed ("Permission denied");
 // "no reason given" when none was left since clearLastFailure.
@@ -74,6 +78,9 @@ std::vector<std::string> listFileNames(const std::string& directory);
 // The names of everything directly in `directory` that is not a directory (files, named pipes,
 // devices, links that lead nowhere), sorted; empty when it cannot be read.
 std::vector<std::string> listNonDirectoryNames(const std::string& directory);
+// The names of everything directly in `directory`, directories too, sorted; empty when it cannot
+// be read.
+std::vector<std::string> listAllNames(const std::string& directory);
 // Makes a new directory, open to this user alone, in the system's folder for temporary files,
 // named `prefix` and six random characters; its path, or empty when it cannot be made.
 std::string makeTemporaryDirectory(const std::string& prefix);

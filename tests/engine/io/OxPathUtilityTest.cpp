@@ -151,4 +151,47 @@ TEST(PathUtility, WhatIsNotAFileIsToldAndNeverWaitedOn) {
     EXPECT_EQ(describeFileKind(FileKind::kNamedPipe), "it is a named pipe, not a file");
 }
 
+// A save is set aside by a rename that never replaces: whatever stands at the name moves, a
+// directory too (which could not be set aside before, and blocked every later save of that
+// name), and nothing is taken over when the new name is in use.
+TEST(PathUtility, ARenameThatDoesNotReplaceMovesAnythingAndTakesNoNameInUse) {
+    namespace fs = std::filesystem;
+    using Make = void (*)(const fs::path&);
+    const Make file = [](const fs::path& at) { std::fclose(std::fopen(at.c_str(), "wb")); };
+    const Make directory = [](const fs::path& at) { fs::create_directories(at / "inside"); };
+    const struct {
+        const char* what;
+        Make make;
+    } kinds[] = {
+        {"a file", file},
+        {"a directory", directory},
+        {"a named pipe", [](const fs::path& at) { ::mkfifo(at.c_str(), 0600); }},
+        {"a dangling link", [](const fs::path& at) { fs::create_symlink("nowhere", at); }},
+    };
+    const struct {
+        const char* what;
+        Make make;  // null: nothing there
+    } targets[] = {{"nothing", nullptr}, {"a file", file}, {"a directory", directory}};
+    for (const auto& kind : kinds) {
+        for (const auto& target : targets) {
+            SCOPED_TRACE(std::string(kind.what) + " onto " + target.what);
+            TempFolder temp;
+            kind.make(temp / "c000.bin");
+            if (target.make != nullptr) {
+                target.make(temp / "c000.bin.bad");
+            }
+            const auto typeAt = [&temp](const char* name) {
+                std::error_code error;
+                return fs::symlink_status(temp / name, error).type();
+            };
+            const fs::file_type from = typeAt("c000.bin");
+            const fs::file_type to = typeAt("c000.bin.bad");
+            const bool renamed = renameFileNoReplace(u"c000.bin", u"c000.bin.bad");
+            EXPECT_EQ(renamed, target.make == nullptr);
+            EXPECT_EQ(typeAt("c000.bin"), renamed ? fs::file_type::not_found : from);
+            EXPECT_EQ(typeAt("c000.bin.bad"), renamed ? from : to);
+        }
+    }
+}
+
 }  // namespace
