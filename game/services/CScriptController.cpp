@@ -157,9 +157,11 @@ bool CScriptController::pushFunction(lua_State* L, const std::string& name) {
     lua_settop(L, 0);
     if (std::find(missingTold_.begin(), missingTold_.end(), name) == missingTold_.end()) {
         missingTold_.push_back(name);
-        const std::u16string script = scriptPath_.empty() ? Orvex::System::widen(chunkName_) : scriptPath_;
-        Orvex::System::errorOutput(script + u": the script has no function " + Orvex::System::widen(name) +
-                                   u"; calls of it do nothing");
+        // Named as the script is everywhere else (and in Lua's own messages): by its chunk name,
+        // the path without the archive's ".lcd".
+        const char* chunk = chunkName_.empty() ? kDefaultChunkName : chunkName_.c_str();
+        Orvex::System::errorOutput(Orvex::System::widen(chunk) + u": the script has no function " +
+                                   Orvex::System::widen(name) + u"; calls of it do nothing");
     }
     return false;
 }

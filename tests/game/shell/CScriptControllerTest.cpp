@@ -146,7 +146,8 @@ TEST_F(ScriptController, MissingNamesAfterTheFirstGiveIntegerZeros) {
 }
 
 // A name that holds no function is not called: calling it would raise an error nothing catches,
-// and the program would end. A missing entry function is told on stderr once, naming the script.
+// and the program would end. A missing entry function is told on stderr once, naming the script
+// as Lua's own messages do (its path, without the archive's ".lcd").
 TEST_F(ScriptController, NamesThatHoldNoFunctionGiveZerosInsteadOfACall) {
     struct Case {
         std::vector<std::string> path;
@@ -167,7 +168,7 @@ TEST_F(ScriptController, NamesThatHoldNoFunctionGiveZerosInsteadOfACall) {
         EXPECT_EQ(zeros[0].getType(), CScriptValue::kInteger);
         EXPECT_EQ(zeros[0].asInteger(), 0);
         if (c.told) {
-            told.push_back("Script/Test/host.lua.lcd: the script has no function " + c.path.front() +
+            told.push_back("Script/Test/host.lua: the script has no function " + c.path.front() +
                            "; calls of it do nothing\n");
         }
     }
