@@ -31,6 +31,7 @@
 #include "platform/kernel/ChildProcess.h"
 #include "tests/game/replay/ReplayTestSupport.h"
 #include "tests/smoke/ArchiveImage.h"
+#include "tests/smoke/DamagedData.h"
 #include "tests/smoke/FlowKeyScript.h"
 #include "tests/smoke/ProgramRun.h"
 #include "tools/packer/OxArchivePacker.h"
@@ -42,63 +43,17 @@ namespace Fa = Orvex::FileArchiver;
 
 const std::vector<std::string> kArchives = {"d000.bin", "d100.bin", "d200.bin", "d300.bin",
                                             "d400.bin", "d500.bin", "d900.bin"};
-// Failed starts end in well under a second; a run that gets through to its normal end plays
-// the logo movie first.
-constexpr std::chrono::seconds kRunLimit{60};
-
-// Lower case with '/' separators, so names compare the way the program spells them.
-std::string foldName(std::string text) {
-    std::replace(text.begin(), text.end(), '\\', '/');
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 std::string narrow(const std::u16string& name) { return std::string(name.begin(), name.end()); }
 
 using SmokeTest::ArchiveImage;
+using SmokeTest::DamagedData;
+using SmokeTest::foldName;
+using SmokeTest::kRunLimit;
+using SmokeTest::occurrences;
 using SmokeTest::readArchive;
 using SmokeTest::readFile;
 using SmokeTest::writeFile;
-
-class DamagedData : public SmokeTest::RunFolderTest {
-protected:
-    // `extra` entries go over the run's own environment.
-    SmokeTest::ProgramRun run(const std::vector<std::string>& extra = {}) {
-        // Debug output off: the failure lines must not depend on it.
-        // A run the damage did not stop quits from the title.
-        std::vector<std::string> environment = {"ORVEX_DEBUG_OUTPUT=0",
-                                                "ORVEX_INPUT_KEYS=" + SmokeTest::quitFromTitle(300)};
-        environment.insert(environment.end(), extra.begin(), extra.end());
-        return SmokeTest::runProgram(FENWARROW_PROGRAM, runDirectory_, environment, kRunLimit);
-    }
-
-    // Restores the pristine archive before the next damage.
-    void restore(const std::string& archive) {
-        fs::copy_file(fs::path(ORVEX_RUN_DIR) / archive, runDirectory_ / archive, fs::copy_options::overwrite_existing);
-    }
-
-    // The run ended by itself, through exit, without a sanitizer's word.
-    static void expectOrderlyEnd(const SmokeTest::ProgramRun& result, const std::string& what) {
-        EXPECT_FALSE(result.timedOut) << what << ": " << result.describe();
-        EXPECT_TRUE(result.exited) << what << ": " << result.describe();
-        for (const char* report :
-             {"Sanitizer", "runtime error:", "ThreadSanitizer", "Segmentation", "terminate called"}) {
-            EXPECT_EQ(result.output.find(report), std::string::npos) << what << ": " << result.describe();
-        }
-    }
-
-    // A failed start: status 1 and a line naming one of `names`.
-    static void expectFailureNaming(const SmokeTest::ProgramRun& result, const std::vector<std::string>& names,
-                                    const std::string& what) {
-        expectOrderlyEnd(result, what);
-        EXPECT_EQ(result.exitCode, 1) << what << ": " << result.describe();
-        const std::string output = foldName(result.output);
-        const bool named = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
-            return output.find(foldName(name)) != std::string::npos;
-        });
-        EXPECT_TRUE(named) << what << ": no line names " << names.front() << "\n" << result.describe();
-    }
-};
 
 class DamagedArchive : public DamagedData, public ::testing::WithParamInterface<std::string> {};
 
@@ -579,134 +534,6 @@ TEST_F(DamagedData, ASaveFromTheTitleThatCannotBeWrittenNamesTheFileAndWhy) {
               std::string::npos)
         << result.describe();
     EXPECT_FALSE(fs::exists(runDirectory_ / "c000.bin"));
-}
-
-// How often `part` occurs in `text`.
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
-// What the damaged-data cases put where a file is looked for.
-void makePipe(const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0) << at; }
-void makeFolder(const fs::path& at) { fs::create_directories(at); }
-void makeDanglingLink(const fs::path& at) { fs::create_symlink("nowhere", at); }
-
-struct NotAFile {
-    const char* path;  // in the run folder
-    void (*make)(const fs::path&);
-    std::vector<std::string> lines;  // each said once
-    std::string keys;                // empty: the title is quit at once
-    bool gone = false;               // the program took the name away
-};
-
-// A named pipe where a save, a replay or a replay chunk is looked for was opened, and the open
-// (or its first read) waited for a writer that never came: the program never got past it. Now
-// nothing that is not a file is opened: a line names it and what it is, and the program goes on
-// and ends in order (here by quitting from the title).
-class NotAFileInItsPlace : public DamagedData {
-protected:
-    void expectNamedAndPassed(const NotAFile& c) {
-        const fs::path at = runDirectory_ / c.path;
-        fs::create_directories(at.parent_path());
-        c.make(at);
-        const SmokeTest::ProgramRun result = c.keys.empty() ? run() : run({"ORVEX_INPUT_KEYS=" + c.keys});
-        expectOrderlyEnd(result, c.path);
-        EXPECT_EQ(result.exitCode, 0) << c.path << ": " << result.describe();
-        for (const std::string& line : c.lines) {
-            EXPECT_EQ(occurrences(result.output, line + "\n"), 1u) << c.path << ": not once: " << line << "\n"
-                                                                   << result.describe();
-        }
-        std::error_code error;
-        EXPECT_EQ(fs::symlink_status(at, error).type() == fs::file_type::not_found, c.gone) << c.path;
-        for (const char* name :
-             {"c000.bin", "c000.bin.bad", "c000.bin.new", "c001.bin", "c001.bin.bad", "Temp", "Replay"}) {
-            fs::remove_all(runDirectory_ / name);
-        }
-    }
-};
-
-// A save that is not a file is set aside as a damaged one is (a folder cannot be); an unfinished
-// new save that is not a file is removed.
-TEST_F(NotAFileInItsPlace, TheSavesAreNamedAndTheTitleIsReached) {
-    const NotAFile cases[] = {
-        {"c000.bin",
-         makePipe,
-         {"c000.bin: the common save cannot be read (it is a named pipe, not a file); it is kept as c000.bin.bad and "
-          "the game starts without a save"},
-         "",
-         true},
-        {"c000.bin.new",
-         makePipe,
-         {"c000.bin.new: a common save left unfinished by a program that was stopped cannot be used (it is a named "
-          "pipe, not a file); it is removed"},
-         "",
-         true},
-        {"c001.bin",
-         makePipe,
-         {"c001.bin: the suspend save cannot be read (it is a named pipe, not a file); it is kept as c001.bin.bad and "
-          "the game goes on without a suspended game"},
-         "",
-         true},
-        {"c001.bin",
-         makeFolder,
-         {"c001.bin: the suspend save cannot be read (it is a directory, not a file) and cannot be set aside"},
-         "",
-         false},
-        {"c001.bin",
-         makeDanglingLink,
-         {"c001.bin: the suspend save cannot be read (it is a symbolic link to nothing); it is kept as c001.bin.bad "
-          "and the game goes on without a suspended game"},
-         "",
-         true},
-    };
-    for (const NotAFile& c : cases) {
-        expectNamedAndPassed(c);
-    }
-}
-
-// A chunk in Temp/ that is not a file ends the run's chunks there, said; an unfinished new
-// chunk or replay that is not a file is removed; a replay in Replay/ that is not a file, chosen
-// from the title's list, is not played and the title goes on.
-TEST_F(NotAFileInItsPlace, TheReplaysAndTheirChunksAreNamedAndTheTitleIsReached) {
-    // "Replay", its newest file; refused, the title's message goes with a press and "quit" is two
-    // entries below "replay".
-    const std::string chooseTheReplay =
-        SmokeTest::pressKey(300, "Down") + SmokeTest::pressKey(308, "Down") + SmokeTest::pressKey(316, "Down") +
-        SmokeTest::pressKey(330, "Z") + SmokeTest::pressKey(350, "Z") + SmokeTest::pressKey(420, "Z") +
-        SmokeTest::pressKey(460, "Down") + SmokeTest::pressKey(470, "Down") + SmokeTest::pressKey(490, "Z");
-    const NotAFile cases[] = {
-        {"Temp/replay000000.tmp",
-         makePipe,
-         {"Temp/replay000000.tmp: the replay is refused: it is a named pipe, not a file"},
-         "",
-         false},
-        {"Temp/replay000000.tmp.new",
-         makePipe,
-         {"Temp/replay000000.tmp.new: the replay is refused: it is a named pipe, not a file",
-          "Temp/replay000000.tmp.new: a replay file left unfinished by a program that was stopped is removed"},
-         "",
-         true},
-        {"Replay/replay20260101000000.lrd.new",
-         makePipe,
-         {"Replay/replay20260101000000.lrd.new: the replay is refused: it is a named pipe, not a file",
-          "Replay/replay20260101000000.lrd.new: a replay file left unfinished by a program that was stopped is "
-          "removed"},
-         "",
-         true},
-        {"Replay/replay20260101000000.lrd",
-         makePipe,
-         {"Replay/replay20260101000000.lrd: the replay is refused: it is a named pipe, not a file",
-          "Replay/replay20260101000000.lrd: the replay cannot be read; it is not played."},
-         chooseTheReplay,
-         false},
-    };
-    for (const NotAFile& c : cases) {
-        expectNamedAndPassed(c);
-    }
 }
 
 // What the title shows that is missing: its picture (not in the archives), its movie, or the
