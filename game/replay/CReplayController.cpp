@@ -18,9 +18,24 @@ constexpr char16_t kTempDirectory[] = u"Temp/";
 constexpr char16_t kReplayDirectory[] = u"Replay/";
 constexpr char16_t kBaseName[] = u"replay";
 constexpr char16_t kReplaySuffix[] = u".lrd";
+constexpr char16_t kChunkSuffix[] = u".tmp";
 
 bool endsWith(const std::u16string& text, const std::u16string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Whether a name in "Temp/" is that of a chunk: "replay", six digits, ".tmp".
+bool isChunkName(const std::u16string& name) {
+    const std::u16string prefix = kBaseName;
+    const std::u16string suffix = kChunkSuffix;
+    constexpr std::size_t kDigits = 6;
+    if (name.size() != prefix.size() + kDigits + suffix.size() || !name.starts_with(prefix) ||
+        !endsWith(name, suffix)) {
+        return false;
+    }
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()),
+                       name.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                       [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
 // Chunk 0 goes last: a program stopped halfway through leaves a run that starts at chunk 0,
@@ -239,7 +254,7 @@ void CReplayController::recordFrame() {
 }
 
 std::u16string CReplayController::getChunkPath(uint32_t chunk) {
-    return Orvex::System::formatWide(u"%s%s%06d%s", kTempDirectory, kBaseName, chunk, u".tmp");
+    return Orvex::System::formatWide(u"%s%s%06d%s", kTempDirectory, kBaseName, chunk, kChunkSuffix);
 }
 
 std::u16string CReplayController::nextChunkPath() { return getChunkPath(chunkIndex_++); }
@@ -364,6 +379,24 @@ void CReplayController::settleUnfinishedWrites() {
             Orvex::System::errorOutput(pending + u": a replay file left unfinished by a program that was stopped " +
                                        (removed ? u"is removed" : u"cannot be removed"));
         }
+    }
+    // What stands at a chunk's name and is no file would be refused at every reset, and would
+    // fail the write of that chunk at every try: it goes once, here.
+    for (const std::u16string& name : Orvex::IO::listAllNames(kTempDirectory)) {
+        const std::u16string path = kTempDirectory + name;
+        const Orvex::IO::FileKind kind = Orvex::IO::getFileKind(path);
+        if (!isChunkName(name) || kind == Orvex::IO::FileKind::kFile) {
+            continue;
+        }
+        const std::u16string fault =
+            path + u": the replay chunk is refused: " + Orvex::System::widen(Orvex::IO::describeFileKind(kind));
+        if (kind != Orvex::IO::FileKind::kDirectory) {
+            Orvex::System::errorOutput(
+                fault + (Orvex::IO::deleteFileIfExists(path) ? u"; it is removed" : u"; it cannot be removed"));
+            continue;
+        }
+        const std::u16string aside = Orvex::IO::setAside(path);
+        Orvex::System::errorOutput(fault + (aside.empty() ? u"; it cannot be set aside" : u"; it is kept as " + aside));
     }
 }
 

@@ -127,7 +127,8 @@ private:
     // Whether "Replay/" holds a replay of the run whose chunks were read into `run`.
     static bool isSavedAlready(const CReplayInfo& run);
     // Replay and chunk files whose writing a stopped program left unfinished (".new"): a whole
-    // one takes its place, any other is removed, a named pipe or a link in its place too.
+    // one takes its place, any other is removed, a named pipe or a link in its place too. What
+    // stands at a chunk's name and is no file is removed, or set aside when it is a directory.
     static void settleUnfinishedWrites();
     static bool saveTimeNamed(const CReplayInfo& info);
 

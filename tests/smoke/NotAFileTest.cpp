@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/smoke/DamagedData.h"
+#include "tests/smoke/DemoDiveKeys.h"
 #include "tests/smoke/ProgramRun.h"
 
 namespace {
@@ -28,7 +29,14 @@ struct NotAFile {
     std::vector<std::string> lines;  // each said once
     std::string keys;                // empty: the title is quit at once
     bool gone = false;               // the program took the name away
+    bool suspends = false;           // the keys suspend a new game: the saves must be written
 };
+
+// "New game", the first floor's menu "中断" and "中断して終わる", and quit from the title that
+// comes back. At a clock of 8 the floor is up well before read 2600.
+const std::string kSuspendANewGame = SmokeTest::pressKey(1700, "Z") + SmokeTest::pressKey(1900, "Z") +
+                                     SmokeTest::suspendFromMenu(2600) + SmokeTest::quitFromTitle(3600);
+const std::string kFastClock = "ORVEX_CLOCK_RATE=8";
 
 // A named pipe where a save, a replay or a replay chunk is looked for was opened, and the open
 // (or its first read) waited for a writer that never came: the program never got past it. Now
@@ -40,19 +48,33 @@ protected:
         const fs::path at = runDirectory_ / c.path;
         fs::create_directories(at.parent_path());
         c.make(at);
-        const SmokeTest::ProgramRun result = c.keys.empty() ? run() : run({"ORVEX_INPUT_KEYS=" + c.keys});
+        std::error_code error;
+        const fs::file_type made = fs::symlink_status(at, error).type();
+        std::vector<std::string> environment;
+        if (!c.keys.empty()) environment.push_back("ORVEX_INPUT_KEYS=" + c.keys);
+        if (c.suspends) environment.push_back(kFastClock);
+        const SmokeTest::ProgramRun result = run(environment);
         expectOrderlyEnd(result, c.path);
         EXPECT_EQ(result.exitCode, 0) << c.path << ": " << result.describe();
         for (const std::string& line : c.lines) {
             EXPECT_EQ(occurrences(result.output, line + "\n"), 1u) << c.path << ": not once: " << line << "\n"
                                                                    << result.describe();
         }
-        std::error_code error;
-        EXPECT_EQ(fs::symlink_status(at, error).type() == fs::file_type::not_found, c.gone) << c.path;
-        for (const char* name :
-             {"c000.bin", "c000.bin.bad", "c000.bin.new", "c001.bin", "c001.bin.bad", "Temp", "Replay"}) {
-            fs::remove_all(runDirectory_ / name);
+        EXPECT_EQ(fs::symlink_status(at, error).type() != made, c.gone) << c.path;
+        if (c.suspends) {
+            // A suspend writes the suspend save, then the common save that names it.
+            EXPECT_TRUE(fs::is_regular_file(runDirectory_ / "c001.bin")) << c.path << ": " << result.describe();
+            EXPECT_TRUE(fs::is_regular_file(runDirectory_ / "c000.bin")) << c.path << ": " << result.describe();
+            for (const char* fault : {"cannot be written", "cannot be suspended"}) {
+                EXPECT_EQ(result.output.find(fault), std::string::npos) << c.path << ": " << result.describe();
+            }
         }
+        for (const std::string name : {"c000.bin", "c000.bin.new", "c001.bin", "c001.bin.new"}) {
+            fs::remove_all(runDirectory_ / name);
+            fs::remove_all(runDirectory_ / (name + ".bad"));
+        }
+        fs::remove_all(runDirectory_ / "Temp");
+        fs::remove_all(runDirectory_ / "Replay");
     }
 };
 
@@ -95,9 +117,10 @@ TEST_F(NotAFileInItsPlace, TheSavesAreNamedAndTheTitleIsReached) {
     }
 }
 
-// A chunk in Temp/ that is not a file ends the run's chunks there, said; an unfinished new
-// chunk or replay that is not a file is removed; a replay in Replay/ that is not a file, chosen
-// from the title's list, is not played and the title goes on.
+// A chunk in Temp/ that is not a file is removed at the start, or set aside when it is a folder,
+// said once (not again at the reset of a new game), and the new game's recording writes that
+// chunk; an unfinished new chunk or replay that is not a file is removed; a replay in Replay/
+// that is not a file, chosen from the title's list, is not played and the title goes on.
 TEST_F(NotAFileInItsPlace, TheReplaysAndTheirChunksAreNamedAndTheTitleIsReached) {
     // "Replay", its newest file; refused, the title's message goes with a press and "quit" is two
     // entries below "replay".
@@ -108,9 +131,16 @@ TEST_F(NotAFileInItsPlace, TheReplaysAndTheirChunksAreNamedAndTheTitleIsReached)
     const NotAFile cases[] = {
         {"Temp/replay000000.tmp",
          makePipe,
-         {"Temp/replay000000.tmp: the replay is refused: it is a named pipe, not a file"},
+         {"Temp/replay000000.tmp: the replay chunk is refused: it is a named pipe, not a file; it is removed"},
          "",
-         false},
+         true},
+        {"Temp/replay000000.tmp",
+         makeFolder,
+         {"Temp/replay000000.tmp: the replay chunk is refused: it is a directory, not a file; it is kept as "
+          "Temp/replay000000.tmp.bad"},
+         kSuspendANewGame,
+         true,
+         true},
         {"Temp/replay000000.tmp.new",
          makePipe,
          {"Temp/replay000000.tmp.new: the replay is refused: it is a named pipe, not a file",

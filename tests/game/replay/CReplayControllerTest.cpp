@@ -1,5 +1,7 @@
 #include "game/replay/CReplayController.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -184,6 +186,46 @@ TEST_F(ReplayControllerTest, ARunCutShortIsSavedAtTheNextStart) {
     // The controller's own replay is a fresh one for the next run.
     EXPECT_TRUE(controller.getInfo()->getFrames().empty());
     EXPECT_EQ(controller.getInfo()->getSeed(), game.random.getSeed());
+}
+
+// What stands at a chunk's name and is no file goes once, at the start, with a line: it is not
+// refused again at every reset (each new game resets), and the run's chunk takes its name.
+TEST_F(ReplayControllerTest, WhatIsNoFileAtAChunksNameGoesOnceAtTheStart) {
+    using Make = void (*)(const fs::path&);
+    const struct {
+        const char* what;
+        Make make;
+        std::u16string line;
+        bool keptAside;
+    } cases[] = {
+        {"a directory", [](const fs::path& at) { fs::create_directories(at / "inside"); },
+         u"Temp/replay000000.tmp: the replay chunk is refused: it is a directory, not a file; it is kept as "
+         u"Temp/replay000000.tmp.bad",
+         true},
+        {"a named pipe", [](const fs::path& at) { ::mkfifo(at.c_str(), 0600); },
+         u"Temp/replay000000.tmp: the replay chunk is refused: it is a named pipe, not a file; it is removed", false},
+        {"a dangling link", [](const fs::path& at) { fs::create_symlink("nowhere", at); },
+         u"Temp/replay000000.tmp: the replay chunk is refused: it is a symbolic link to nothing; it is removed", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder / "Temp");
+        fs::remove_all(folder / "Replay");
+        fs::create_directories(folder / "Temp");
+        c.make(folder / "Temp/replay000000.tmp");
+        DebugCapture said;
+        CReplayController controller(game);
+        controller.reset();
+        controller.reset();
+        EXPECT_EQ(said.lines(), std::vector<std::u16string>{c.line});
+        EXPECT_EQ(fs::is_directory(folder / "Temp/replay000000.tmp.bad"), c.keptAside);
+        controller.setMode(CReplayController::kModeRecording);
+        const auto seen = record(controller, 602);
+        CReplayInfo chunk;
+        ASSERT_TRUE(loadReplayFile(chunk, u"Temp/replay000000.tmp"));
+        EXPECT_EQ(chunk.getFrames(), seen);
+        EXPECT_EQ(said.lines().size(), 1u);
+    }
 }
 
 // The chunks are the only copy of a run on disk until its replay file exists: a merge whose
