@@ -1,5 +1,7 @@
 #include "game/save/CGameSaveController.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/io/OxFileReplace.h"
@@ -16,13 +18,6 @@
 #include "game/services/IGameContext.h"
 
 namespace Fenwarrow {
-
-namespace {
-
-// Free names tried for a damaged save before giving up on setting it aside.
-constexpr int kSetAsideNames = 100;
-
-}  // namespace
 
 CGameSaveController::CGameSaveController(IGameContext& game, CSettingDataManager& settings, int32_t currentSceneId)
     : game_(game), settings_(settings), currentSceneId_(currentSceneId) {}
@@ -95,29 +90,48 @@ bool CGameSaveController::readCommonData() {
     return false;
 }
 
-std::u16string CGameSaveController::setAside(const std::u16string& path, const std::u16string& what,
-                                             const std::string& reason, const std::u16string& without) {
-    const std::u16string fault = path + u": " + what + u" cannot be read (" + Orvex::System::widen(reason) + u")";
-    for (int i = 0; i < kSetAsideNames; ++i) {
-        const std::string number = i == 0 ? std::string() : std::to_string(i);
-        const std::u16string name = path + u".bad" + std::u16string(number.begin(), number.end());
-        if (Orvex::IO::renameFileNoReplace(path, name)) {
-            Orvex::System::errorOutput(fault + u"; it is kept as " + name + u" and " + without);
-            return name;
-        }
-    }
-    Orvex::System::errorOutput(fault + u" and cannot be set aside");
-    return {};
+std::u16string CGameSaveController::setAside(const std::u16string& path, const std::u16string& fault,
+                                             const std::u16string& subject, const std::u16string& then) {
+    const std::u16string name = Orvex::IO::setAside(path);
+    Orvex::System::errorOutput(fault + u"; " + subject +
+                               (name.empty() ? u" cannot be set aside" : u" is kept as " + name + then));
+    return name;
+}
+
+std::u16string CGameSaveController::setAsideUnreadable(const std::u16string& path, const std::u16string& what,
+                                                       const std::string& reason, const std::u16string& without) {
+    return setAside(path, path + u": " + what + u" cannot be read (" + Orvex::System::widen(reason) + u")", u"it",
+                    u" and " + without);
 }
 
 void CGameSaveController::setAsideDamagedSave() {
-    setAsidePath_ = setAside(kCommonSavePath, u"the common save", loadError_, u"the game starts without a save");
+    setAsidePath_ =
+        setAsideUnreadable(kCommonSavePath, u"the common save", loadError_, u"the game starts without a save");
 }
 
 void CGameSaveController::setAsideSuspendSave(const std::string& reason) {
     suspendError_ = reason;
     suspendSetAsidePath_ =
-        setAside(kSuspendSavePath, u"the suspend save", reason, u"the game goes on without a suspended game");
+        setAsideUnreadable(kSuspendSavePath, u"the suspend save", reason, u"the game goes on without a suspended game");
+}
+
+std::u16string CGameSaveController::stoppedSuspendLine(const std::u16string& path, const std::string& detail) {
+    return path + u": " + Orvex::System::widen(detail) +
+           u": the program was stopped before the suspend's common save was written; the suspended dive is lost";
+}
+
+std::string CGameSaveController::describeUnnamedSuspend(uint32_t suspendId, bool suspended, int32_t named) {
+    if (!suspended || named == 0) {
+        return "the common save names no suspended game";
+    }
+    return "the common save names suspend " + std::to_string(static_cast<uint32_t>(named)) + ", not this save's " +
+           std::to_string(suspendId);
+}
+
+void CGameSaveController::setAsideUnnamedSuspendSave(const std::string& detail) {
+    suspendError_ = detail;
+    suspendSetAsidePath_ =
+        setAside(kSuspendSavePath, stoppedSuspendLine(kSuspendSavePath, detail), u"its suspend save", u"");
 }
 
 void CGameSaveController::restoreSuspendMark(bool suspended, int32_t suspendId) {
@@ -190,7 +204,18 @@ bool CGameSaveController::checkSuspendedGame(Dungeon::CDungeon& scratchFloor) {
     }
     if (!Orvex::IO::fileExists(kCommonSavePath)) {
         // The game data may still name a suspend of the run before, but nothing on disk does.
-        setAsideSuspendSave("there is no common save to name it");
+        if (!setAsidePath_.empty()) {
+            suspendError_ = "the common save was set aside";
+            suspendSetAsidePath_ =
+                setAside(kSuspendSavePath,
+                         std::u16string(kSuspendSavePath) +
+                             u": the common save that would name it could not be read at this start (it is kept as " +
+                             setAsidePath_ + u"); the suspended dive is lost",
+                         u"the suspend save", u"");
+            return false;
+        }
+        // The suspend writes its floor first: nothing else leaves a suspend save with no common save.
+        setAsideUnnamedSuspendSave("there is no common save");
         return false;
     }
     Orvex::Serialization::OxSerializer data;
@@ -202,14 +227,25 @@ bool CGameSaveController::checkSuspendedGame(Dungeon::CDungeon& scratchFloor) {
         setAsideSuspendSave("the body ends before the suspend id");
         return false;
     }
-    const auto expected = static_cast<uint32_t>(gameData->getGlobalInt(kSuspendIdInt));
-    if (!gameData->getGlobalFlag(kSuspendedFlag) || expected == 0) {
-        setAsideSuspendSave("the common save records no suspended game (it was resumed or ended)");
-        return false;
-    }
-    if (suspendId != expected) {
-        setAsideSuspendSave("it belongs to another suspended game (suspend id " + std::to_string(suspendId) +
-                            ", the common save's is " + std::to_string(expected) + ")");
+    const bool suspended = gameData->getGlobalFlag(kSuspendedFlag);
+    const int32_t named = gameData->getGlobalInt(kSuspendIdInt);
+    if (!suspended || named == 0 || suspendId != static_cast<uint32_t>(named)) {
+        // A suspend writes its floor before the common save that names it. A common save written
+        // after the floor that does not name it has heard of it and let it go: a resume, stopped
+        // before it deleted the save, or a save put back after its resume. An older one never
+        // heard of it: the suspend was stopped between its two writes.
+        int64_t suspendTime = 0;
+        int64_t commonTime = 0;
+        if (Orvex::IO::getModificationTime(kSuspendSavePath, suspendTime) &&
+            Orvex::IO::getModificationTime(kCommonSavePath, commonTime) && commonTime > suspendTime) {
+            setAsideSuspendSave(!suspended || named == 0
+                                    ? "the common save records no suspended game (it was resumed or ended)"
+                                    : "it belongs to another suspended game (suspend id " + std::to_string(suspendId) +
+                                          ", the common save's is " + std::to_string(static_cast<uint32_t>(named)) +
+                                          ")");
+        } else {
+            setAsideUnnamedSuspendSave(describeUnnamedSuspend(suspendId, suspended, named));
+        }
         return false;
     }
     // The whole floor, read as the resume will read it: a save offered for resuming resumes.
@@ -285,26 +321,41 @@ bool CGameSaveController::loadSuspendedGame(Dungeon::CDungeon& floor) {
 }
 
 void CGameSaveController::settleUnfinishedWrites() {
-    const auto settle = [](const std::u16string& path, const std::u16string& what, const auto& meant) {
+    // Why a whole new file is not what its writer meant to leave, and how the line names it.
+    struct NotMeant {
+        std::u16string fault;
+        std::u16string subject;
+    };
+    using Refuse = std::function<NotMeant(const std::string& reason)>;
+    using Meant = std::function<std::optional<NotMeant>(Orvex::Serialization::OxSerializer&, const Refuse&)>;
+    const auto settle = [](const std::u16string& path, const std::u16string& what, const Meant& meant) {
         const std::u16string pending = path + u".new";
         const Orvex::IO::FileKind kind = Orvex::IO::getFileKind(pending);
         if (kind == Orvex::IO::FileKind::kMissing) {
             return;
         }
         const std::u16string fault = pending + u": " + what + u" left unfinished by a program that was stopped ";
-        if (kind != Orvex::IO::FileKind::kFile) {
-            // Never opened: a named pipe would wait for a writer for good. Left there, it would
-            // fail every later save of that name.
-            const std::u16string why =
-                u"cannot be used (" + Orvex::System::widen(Orvex::IO::describeFileKind(kind)) + u")";
-            Orvex::System::errorOutput(
-                fault + why +
-                (Orvex::IO::deleteFileIfExists(pending) ? u"; it is removed" : u" and cannot be removed"));
+        const Refuse cannotBeUsed = [&fault](const std::string& reason) {
+            return NotMeant{fault + u"cannot be used (" + Orvex::System::widen(reason) + u")", u"it"};
+        };
+        if (kind == Orvex::IO::FileKind::kDirectory) {
+            // It cannot be removed, and left there it would fail every later save of that name.
+            const NotMeant why = cannotBeUsed(Orvex::IO::describeFileKind(kind));
+            setAside(pending, why.fault, why.subject, u"");
             return;
         }
+        std::optional<NotMeant> why;
         Orvex::Serialization::OxSerializer data;
         CSaveDataController container;
-        if (container.readContainer(data, pending) && meant(data)) {
+        if (kind != Orvex::IO::FileKind::kFile) {
+            // Never opened: a named pipe would wait for a writer for good.
+            why = cannotBeUsed(Orvex::IO::describeFileKind(kind));
+        } else if (!container.readContainer(data, pending)) {
+            why = cannotBeUsed(container.getLastError());
+        } else {
+            why = meant(data, cannotBeUsed);
+        }
+        if (!why) {
             if (Orvex::IO::finishReplacement(pending)) {
                 Orvex::System::errorOutput(fault + u"is whole; it is put in place");
             } else {
@@ -312,26 +363,40 @@ void CGameSaveController::settleUnfinishedWrites() {
             }
             return;
         }
-        if (Orvex::IO::deleteFileIfExists(pending)) {
-            Orvex::System::errorOutput(fault + u"cannot be used; it is removed");
-        } else {
-            Orvex::System::errorOutput(fault + u"cannot be used and cannot be removed");
-        }
+        const bool removed = Orvex::IO::deleteFileIfExists(pending);
+        Orvex::System::errorOutput(why->fault + u"; " + why->subject +
+                                   (removed ? u" is removed" : u" cannot be removed"));
     };
-    settle(kCommonSavePath, u"a common save", [](const Orvex::Serialization::OxSerializer&) { return true; });
-    settle(kSuspendSavePath, u"a suspend save", [](Orvex::Serialization::OxSerializer& data) {
-        uint32_t suspendId = 0;
-        if (!data.read32(suspendId)) {
-            return false;
-        }
-        Orvex::Serialization::OxSerializer common;
-        CSaveDataController container;
-        bool suspended = false;
-        int32_t named = 0;
-        return container.readContainer(common, kCommonSavePath) &&
-               CGameSerializer::peekGlobals(common.getBuffer(), kSuspendedFlag, suspended, kSuspendIdInt, named) &&
-               suspended && named != 0 && static_cast<uint32_t>(named) == suspendId;
-    });
+    settle(kCommonSavePath, u"a common save",
+           [](Orvex::Serialization::OxSerializer&, const Refuse&) { return std::optional<NotMeant>(); });
+    const std::u16string pendingSuspend = std::u16string(kSuspendSavePath) + u".new";
+    settle(kSuspendSavePath, u"a suspend save",
+           [&pendingSuspend](Orvex::Serialization::OxSerializer& data,
+                             const Refuse& cannotBeUsed) -> std::optional<NotMeant> {
+               uint32_t suspendId = 0;
+               if (!data.read32(suspendId)) {
+                   return cannotBeUsed("the body ends before the suspend id");
+               }
+               // The suspend writes its floor first, through this new file; one stopped before the
+               // rename never wrote the common save that would name it.
+               if (Orvex::IO::getFileKind(kCommonSavePath) == Orvex::IO::FileKind::kMissing) {
+                   return NotMeant{stoppedSuspendLine(pendingSuspend, "there is no common save"), u"its suspend save"};
+               }
+               Orvex::Serialization::OxSerializer common;
+               CSaveDataController container;
+               bool suspended = false;
+               int32_t named = 0;
+               if (!container.readContainer(common, kCommonSavePath) ||
+                   !CGameSerializer::peekGlobals(common.getBuffer(), kSuspendedFlag, suspended, kSuspendIdInt, named)) {
+                   return cannotBeUsed("the common save cannot be read to tell whether it names it");
+               }
+               // Whole and named: an older build wrote the common save first.
+               if (suspended && named != 0 && static_cast<uint32_t>(named) == suspendId) {
+                   return std::nullopt;
+               }
+               return NotMeant{stoppedSuspendLine(pendingSuspend, describeUnnamedSuspend(suspendId, suspended, named)),
+                               u"its suspend save"};
+           });
 }
 
 }  // namespace Fenwarrow

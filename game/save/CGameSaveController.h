@@ -75,16 +75,23 @@ public:
     // into the game data: it exists, a common save is there, it carries the suspend id the
     // common save records, and its floor reads whole into `scratchFloor` (a floor never
     // initialized, thrown away after).
-    // One that cannot be resumed (damaged, or of another suspend) is set aside, as a damaged
-    // one is at resuming, so that it is neither offered again nor taken for a sound one; a
-    // sound one whose floor the game's own data cannot set up (its title image is not in the
+    // One that cannot be resumed is set aside, as a damaged one is at resuming, so that it is
+    // neither offered again nor taken for a sound one, with a line that says why: damaged; the
+    // common save that could name it set aside at this start (loadCommonData of this
+    // controller, or noteCommonSaveSetAside); resumed or ended already, or of another suspend,
+    // when a common save written after it names no suspend or another; otherwise, with no
+    // common save or an older one that does not name it, left by a suspend stopped between its
+    // two writes, whose dive is lost.
+    // A sound one whose floor the game's own data cannot set up (its title image is not in the
     // archives) is not offered and stays, with a line.
     bool checkSuspendedGame(Dungeon::CDungeon& scratchFloor);
     // Saves whose writing a stopped program left unfinished ("c000.bin.new", "c001.bin.new"):
     // a whole common save is what its writer meant to leave and is put in place; a whole
     // suspend save only when the common save names its suspend id (the order of the writes of
-    // an older build); one that cannot be renamed stays. Anything else is removed, a named pipe
-    // or a link in a new file's place too (a directory cannot be). Each is said on stderr.
+    // an older build); one that cannot be renamed stays. A whole suspend save that the common
+    // save does not name is that of a suspend stopped before its common save: its dive is lost.
+    // Anything else is removed, a named pipe or a link in a new file's place too; a directory
+    // there is set aside as a damaged save is. Each is said on stderr, with why.
     static void settleUnfinishedWrites();
     // Which check refused the suspend save in the last loadSuspendedGame, and the name a
     // damaged one was given; empty when none.
@@ -93,6 +100,9 @@ public:
 
     // The name a damaged common save was given by the last loadCommonData; empty when none.
     const std::u16string& getSetAsidePath() const { return setAsidePath_; }
+    // Tells a controller made after the load that the common save was set aside under `path`
+    // at this start, so that checkSuspendedGame says so of a suspend save it finds alone.
+    void noteCommonSaveSetAside(const std::u16string& path) { setAsidePath_ = path; }
     // Which check refused the common save in the last loadCommonData; empty when none did.
     const std::string& getLoadError() const { return loadError_; }
 
@@ -102,13 +112,20 @@ private:
                           const std::u16string& what);
     bool readCommonData();
     void setAsideDamagedSave();
-    // Gives a damaged file the first free name of path + ".bad", path + ".bad1", ... and
-    // returns it, saying on the error output which file (`what`) could not be read, why, where
-    // it is kept and how the game goes on (`without`); empty, said as such, when no name could
-    // be taken.
-    static std::u16string setAside(const std::u16string& path, const std::u16string& what, const std::string& reason,
-                                   const std::u16string& without);
+    // Gives what stands at `path` the first free name of path + ".bad", path + ".bad1", ... and
+    // returns it, with a line on the error output: `fault`, then that `subject` is kept under
+    // that name, then `then`; empty, said as such, when no name could be taken.
+    static std::u16string setAside(const std::u16string& path, const std::u16string& fault,
+                                   const std::u16string& subject, const std::u16string& then);
+    // The same for a file (`what`) that cannot be read, saying why and how the game goes on.
+    static std::u16string setAsideUnreadable(const std::u16string& path, const std::u16string& what,
+                                             const std::string& reason, const std::u16string& without);
     void setAsideSuspendSave(const std::string& reason);
+    // A suspend save that no common save names is what a suspend stopped between its two writes
+    // leaves; `detail` says what the common save names instead.
+    void setAsideUnnamedSuspendSave(const std::string& detail);
+    static std::u16string stoppedSuspendLine(const std::u16string& path, const std::string& detail);
+    static std::string describeUnnamedSuspend(uint32_t suspendId, bool suspended, int32_t named);
     // Sets aside a suspend save that is not a file (a named pipe, a directory, a dangling link
     // ...), which is never opened; true when there was one.
     bool setAsideSuspendSaveNotAFile();

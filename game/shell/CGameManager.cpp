@@ -424,7 +424,11 @@ Orvex::InputSystem::OxVirtualKey* CGameManager::getVirtualKey() {
 
 bool CGameManager::loadCommonData() {
     CGameSaveController saves(*this, *settingData_, sceneController_.getCurrentSceneId());
-    return saves.loadCommonData();
+    const bool loaded = saves.loadCommonData();
+    if (!saves.getSetAsidePath().empty()) {
+        commonSaveSetAside_ = saves.getSetAsidePath();
+    }
+    return loaded;
 }
 
 bool CGameManager::saveCommonData() {
@@ -457,6 +461,7 @@ bool CGameManager::restoreGameData(const std::vector<uint8_t>& bytes) {
 
 bool CGameManager::hasResumableGame() {
     CGameSaveController saves(*this, *settingData_, sceneController_.getCurrentSceneId());
+    saves.noteCommonSaveSetAside(commonSaveSetAside_);
     // The floor is read whole into a floor of its own that is never played.
     Dungeon::CDungeon scratchFloor(*dungeonServices_);
     scratchFloor.setItemFactory(itemFactory_.get());

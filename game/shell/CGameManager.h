@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/graphics/OxRenderQueue.h"
 #include "engine/graphics/OxScreenEffectController.h"
@@ -198,6 +199,9 @@ private:
     std::shared_ptr<CSettingDataManager> settingData_;
     std::shared_ptr<CSEManager> soundEffects_;
     std::shared_ptr<CGameDataManager> gameData_;
+    // The name the common save was set aside under at this start, so that a suspend save found
+    // without it is said to have lost its common save rather than to have never had one.
+    std::u16string commonSaveSetAside_;
     std::shared_ptr<SceneLayer::CSceneLayerManager> layerManager_;
     std::shared_ptr<Item::CItemFactory> itemFactory_;
     std::shared_ptr<Replay::CReplayController> replay_;

@@ -34,6 +34,7 @@
 #include "tests/smoke/DamagedData.h"
 #include "tests/smoke/FlowKeyScript.h"
 #include "tests/smoke/ProgramRun.h"
+#include "tests/smoke/WatchedProgram.h"
 #include "tools/packer/OxArchivePacker.h"
 
 namespace {
@@ -521,12 +522,19 @@ TEST_F(DamagedData, OutputToAPipeClosedEarlyIsLostAndTheProgramEndsInOrder) {
 
 // "セーブ" on the title when the common save cannot be written: a line names the file and why,
 // and the title goes on to quit with status 0. A folder takes the new file's name, where a
-// read-only run folder would not do: a test run as root writes into one all the same.
+// read-only run folder would not do: a test run as root writes into one all the same. It comes
+// once the title is up: the start sets aside a folder it finds there.
 TEST_F(DamagedData, ASaveFromTheTitleThatCannotBeWrittenNamesTheFileAndWhy) {
-    fs::create_directories(runDirectory_ / "c000.bin.new" / "inside");
-    SmokeTest::FlowKeyScript keys(300);
+    SmokeTest::FlowKeyScript keys(600);
     keys.press("Down", 2).press("Z").wait(200).press("Up", 3).press("Z");
-    const SmokeTest::ProgramRun result = run({"ORVEX_INPUT_KEYS=" + keys.text()});
+    SmokeTest::WatchedProgram program(FENWARROW_PROGRAM, runDirectory_,
+                                      {"ORVEX_DEBUG_OUTPUT=1", "ORVEX_INPUT_KEYS=" + keys.text()},
+                                      runDirectory_ / "program.log");
+    ASSERT_EQ(program.startError(), "");
+    const bool titleUp = program.waitFor("Title faded in.", kRunLimit);
+    fs::create_directories(runDirectory_ / "c000.bin.new" / "inside");
+    const SmokeTest::ProgramRun result = program.finish(kRunLimit);
+    ASSERT_TRUE(titleUp) << result.describe();
     expectOrderlyEnd(result, "save from the title");
     EXPECT_EQ(result.exitCode, 0) << result.describe();
     EXPECT_NE(result.output.find(

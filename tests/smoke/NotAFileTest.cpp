@@ -78,10 +78,33 @@ protected:
     }
 };
 
-// A save that is not a file is set aside as a damaged one is (a folder cannot be); an unfinished
-// new save that is not a file is removed.
+// A save that is not a file is set aside as a damaged one is; an unfinished new save that is not
+// a file is removed, or set aside when it is a folder. A folder left in a save's place failed
+// every later save of its name, and at "c001.bin.new" every suspend: a new game is suspended
+// after each.
 TEST_F(NotAFileInItsPlace, TheSavesAreNamedAndTheTitleIsReached) {
+    const std::string folder = "(it is a directory, not a file); it is kept as ";
     const NotAFile cases[] = {
+        {"c000.bin",
+         makeFolder,
+         {"c000.bin: the common save cannot be read " + folder + "c000.bin.bad and the game starts without a save"},
+         kSuspendANewGame,
+         true,
+         true},
+        {"c000.bin.new",
+         makeFolder,
+         {"c000.bin.new: a common save left unfinished by a program that was stopped cannot be used " + folder +
+          "c000.bin.new.bad"},
+         kSuspendANewGame,
+         true,
+         true},
+        {"c001.bin.new",
+         makeFolder,
+         {"c001.bin.new: a suspend save left unfinished by a program that was stopped cannot be used " + folder +
+          "c001.bin.new.bad"},
+         kSuspendANewGame,
+         true,
+         true},
         {"c000.bin",
          makePipe,
          {"c000.bin: the common save cannot be read (it is a named pipe, not a file); it is kept as c000.bin.bad and "
@@ -102,9 +125,11 @@ TEST_F(NotAFileInItsPlace, TheSavesAreNamedAndTheTitleIsReached) {
          true},
         {"c001.bin",
          makeFolder,
-         {"c001.bin: the suspend save cannot be read (it is a directory, not a file) and cannot be set aside"},
-         "",
-         false},
+         {"c001.bin: the suspend save cannot be read " + folder +
+          "c001.bin.bad and the game goes on without a suspended game"},
+         kSuspendANewGame,
+         true,
+         true},
         {"c001.bin",
          makeDanglingLink,
          {"c001.bin: the suspend save cannot be read (it is a symbolic link to nothing); it is kept as c001.bin.bad "

@@ -17,6 +17,7 @@
 #include "tests/smoke/FloorKeyScript.h"
 #include "tests/smoke/FrameImage.h"
 #include "tests/smoke/ProgramRun.h"
+#include "tests/smoke/WatchedProgram.h"
 
 namespace {
 
@@ -118,16 +119,24 @@ TEST_F(StartupSmokeTest, ANewGameFromTheTitleEntersTheFirstDungeon) {
 }
 
 // Closing the window on a floor whose suspend cannot be written (a folder holds the suspend
-// save's new name) ends the program with status 1 and says so; nothing is left that could be
-// taken for a suspended game.
+// save's new name, put there once the title is up: the start sets aside a folder it finds there)
+// ends the program with status 1 and says so; nothing is left that could be taken for a
+// suspended game.
 TEST_F(StartupSmokeTest, ASuspendOnClosingThatCannotBeWrittenEndsWithStatusOneAndSaysTheDiveIsLost) {
     fs::remove(runDirectory_ / "c000.bin");
     fs::remove(runDirectory_ / "c001.bin");
-    fs::create_directories(runDirectory_ / "c001.bin.new" / "inside");
-    const SmokeTest::ProgramRun run = SmokeTest::runProgram(
+    SmokeTest::WatchedProgram program(
         FENWARROW_PROGRAM, runDirectory_,
-        {"ORVEX_DEBUG_OUTPUT=1", "ORVEX_INPUT_KEYS=" + SmokeTest::pressKey(300, "Z") + SmokeTest::pressKey(900, "Z")},
-        std::chrono::seconds(90), {SIGTERM, std::chrono::milliseconds(20000)});
+        {"ORVEX_DEBUG_OUTPUT=1", "ORVEX_INPUT_KEYS=" + SmokeTest::pressKey(600, "Z") + SmokeTest::pressKey(1200, "Z")},
+        runDirectory_ / "program.log");
+    ASSERT_EQ(program.startError(), "");
+    const bool titleUp = program.waitFor("Title faded in.", std::chrono::seconds(90));
+    fs::create_directories(runDirectory_ / "c001.bin.new" / "inside");
+    // The floor is up well before the read that the list reports.
+    const bool onTheFloor = titleUp && program.waitFor("Keyboard reads: 2000", std::chrono::seconds(90));
+    program.signal(SIGTERM);
+    const SmokeTest::ProgramRun run = program.finish(std::chrono::seconds(90));
+    ASSERT_TRUE(onTheFloor) << run.describe();
     ASSERT_TRUE(run.exited && run.exitCode == 1) << run.describe();
     EXPECT_NE(run.output.find("c001.bin: the suspend save cannot be written (c001.bin.new cannot be created: "),
               std::string::npos)

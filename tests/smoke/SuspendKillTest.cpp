@@ -157,7 +157,10 @@ std::string refusals(const std::string& output) {
     std::istringstream text(output.substr(0, output.find(kTitleUp)));
     for (std::string line; std::getline(text, line);) {
         for (const char* name : {"c001.bin: ", "c001.bin.new: ", "c000.bin.new: "}) {
-            if (line.rfind(name, 0) == 0 && line.find("cannot") != std::string::npos) lines += line + "\n";
+            if (line.rfind(name, 0) == 0 && (line.find("cannot") != std::string::npos ||
+                                             line.find("the suspended dive is lost") != std::string::npos)) {
+                lines += line + "\n";
+            }
         }
     }
     return lines;

@@ -276,6 +276,16 @@ protected:
         return file;
     }
 
+    // Where the cell objects of a suspend body of the floor in play start with the player's
+    // identity: after the suspend id, the state record, the enemy list and the turn count.
+    std::size_t playerIdentityAt() const {
+        std::size_t at = 4 + sizeof(Fenwarrow::Dungeon::FloorState) + 4;
+        for (const std::u16string& folder : floor_->getEnemyList()) {
+            at += 2 * (folder.size() + 1);
+        }
+        return at + 4;
+    }
+
     // Where the sections that close a suspend body of the floor in play start: the generator's
     // state (a count, then the words), the log's history (a count, then each line and its
     // terminator) and the floor items' scripts (a count, then seven names an item).

@@ -385,6 +385,7 @@ TEST_F(SuspendedFloor, OnlyASuspendSaveThatCanBeResumedIsOffered) {
     ASSERT_TRUE(holdInPlayersTurn());
     ASSERT_TRUE(saves().saveSuspendedGame(*floor_));
     const std::vector<uint8_t> first = folder_.readFile("c001.bin");
+    const int32_t firstId = world_->gameData->getGlobalInt(16);
     ASSERT_TRUE(saves().saveSuspendedGame(*floor_));
     const std::vector<uint8_t> second = folder_.readFile("c001.bin");
     const int32_t secondId = world_->gameData->getGlobalInt(16);
@@ -397,11 +398,9 @@ TEST_F(SuspendedFloor, OnlyASuspendSaveThatCanBeResumedIsOffered) {
     std::vector<uint8_t> paddedBody = body;
     paddedBody.insert(paddedBody.end(), 100, 0x5A);
     std::vector<uint8_t> otherActor = body;
-    // The first actor's type, after the id, the state record, the enemy list, the turn count,
-    // the player's identity, the actor count, the actor's identity and its folder.
-    std::size_t typeAt = 4 + sizeof(Fenwarrow::Dungeon::FloorState);
-    typeAt += 4 + 2 * (std::u16string(u"Actor/Enemy/TEST/").size() + 1);
-    typeAt += 4 + 4 + 4 + 4;
+    // The first actor's type, after the player's identity, the actor count, the actor's identity
+    // and its folder.
+    std::size_t typeAt = playerIdentityAt() + 4 + 4 + 4;
     typeAt += 2 * (floor_->getTurnController().getActor(0)->getActorDirectory().size() + 1);
     ASSERT_LT(typeAt + 4, otherActor.size());
     otherActor[typeAt] = 7;
@@ -412,26 +411,46 @@ TEST_F(SuspendedFloor, OnlyASuspendSaveThatCanBeResumedIsOffered) {
     shortState.insert(shortState.end(), 40, 0x11);
     shortState.insert(shortState.end(), body.begin() + static_cast<std::ptrdiff_t>(tail.log), body.end());
 
+    const auto unreadable = [](const std::string& reason) {
+        return "c001.bin: the suspend save cannot be read (" + reason;
+    };
+    // A suspend writes its floor first: one that the common save does not name, and that is not
+    // older than it, is left by a suspend stopped between its writes. One that the common save
+    // written after it lets go was resumed or ended already (a save put back, here).
+    const auto stopped = [](const std::string& detail) {
+        return "c001.bin: " + detail +
+               ": the program was stopped before the suspend's common save was written; the suspended dive is "
+               "lost; its suspend save is kept as c001.bin.bad\n";
+    };
     const struct {
         const char* what;
         std::vector<uint8_t> file;
-        int32_t suspendId;   // the game data's
-        const char* reason;  // empty: offered
+        int32_t suspendId;  // the game data's
+        std::string said;   // empty: offered
         bool commonSave = true;
+        bool commonNewer = false;  // the common save written after the suspend save
     } cases[] = {
         {"sound", second, secondId, ""},
         // A first suspend stopped before its common save was written: the game data of the run
         // may name it, no file does.
-        {"with no common save", second, secondId, "there is no common save to name it", false},
-        {"of an earlier suspend", first, secondId, "it belongs to another suspended game (suspend id "},
-        {"resumed already", second, 0, "the common save records no suspended game (it was resumed or ended)"},
-        {"damaged", cut, secondId, "the body ends before its compressed data does"},
-        {"its floor cut in half", withBody(halfBody), secondId, "the floor: "},
+        {"with no common save", second, secondId, stopped("there is no common save"), false},
+        {"of an earlier suspend", first, secondId,
+         stopped("the common save names suspend " + std::to_string(secondId) + ", not this save's " +
+                 std::to_string(firstId))},
+        {"named by no common save", second, 0, stopped("the common save names no suspended game")},
+        {"resumed already", second, 0,
+         unreadable("the common save records no suspended game (it was resumed or ended)"), true, true},
+        {"of an earlier suspend, its common save newer", first, secondId,
+         unreadable("it belongs to another suspended game (suspend id " + std::to_string(firstId) +
+                    ", the common save's is " + std::to_string(secondId) + ")"),
+         true, true},
+        {"damaged", cut, secondId, unreadable("the body ends before its compressed data does")},
+        {"its floor cut in half", withBody(halfBody), secondId, unreadable("the floor: ")},
         {"its floor followed by 100 bytes", withBody(paddedBody), secondId,
-         "the floor: the floor items' scripts are followed by bytes that belong to nothing"},
-        {"an actor of no type", withBody(otherActor), secondId, "the floor: actor 0 cannot be read"},
+         unreadable("the floor: the floor items' scripts are followed by bytes that belong to nothing")},
+        {"an actor of no type", withBody(otherActor), secondId, unreadable("the floor: actor 0 cannot be read")},
         {"a generator state of ten words", withBody(shortState), secondId,
-         "the floor: the random generator's state is not one the generator takes"},
+         unreadable("the floor: the random generator's state is not one the generator takes")},
     };
     const std::vector<uint8_t> commonSave = folder_.readFile("c000.bin");
     const std::size_t layers = services_.layers.getLayerCount();
@@ -439,11 +458,16 @@ TEST_F(SuspendedFloor, OnlyASuspendSaveThatCanBeResumedIsOffered) {
         SCOPED_TRACE(c.what);
         folder_.writeFile("c001.bin", c.file);
         if (!c.commonSave) std::filesystem::remove(folder_ / "c000.bin");
+        const auto written = std::filesystem::last_write_time(folder_ / "c001.bin");
+        if (c.commonSave) {
+            std::filesystem::last_write_time(folder_ / "c000.bin",
+                                             written + std::chrono::seconds(c.commonNewer ? 1 : -1));
+        }
         world_->gameData->setGlobalInt(16, c.suspendId);
         testing::internal::CaptureStderr();
         const bool offered = check();
         const std::string errors = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(offered, *c.reason == '\0');
+        EXPECT_EQ(offered, c.said.empty());
         // Checked, not applied: the game data, its save and the floor in play are as they were.
         EXPECT_EQ(world_->gameData->getGlobalInt(16), c.suspendId);
         EXPECT_EQ(std::filesystem::exists(folder_ / "c000.bin"), c.commonSave);
@@ -456,9 +480,7 @@ TEST_F(SuspendedFloor, OnlyASuspendSaveThatCanBeResumedIsOffered) {
             EXPECT_EQ(errors, "");
             EXPECT_EQ(folder_.readFile("c001.bin"), c.file);
         } else {
-            EXPECT_NE(errors.find(std::string("c001.bin: the suspend save cannot be read (") + c.reason),
-                      std::string::npos)
-                << errors;
+            EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
             EXPECT_FALSE(std::filesystem::exists(folder_ / "c001.bin"));
             EXPECT_EQ(folder_.readFile("c001.bin.bad"), c.file);
             std::filesystem::remove(folder_ / "c001.bin.bad");
@@ -495,6 +517,24 @@ TEST_F(SuspendedFloor, OnlyASuspendSaveThatCanBeResumedIsOffered) {
 
     std::filesystem::remove(folder_ / "c001.bin");
     EXPECT_FALSE(check()) << "no suspend save, nothing offered";
+
+    // Alone because the common save that named it was damaged and set aside at this start: said
+    // so, not taken for a suspend stopped before its common save.
+    folder_.writeFile("c001.bin", second);
+    folder_.writeFile("c000.bin", {1, 2, 3});
+    Fenwarrow::CGameSaveController start = saves();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(start.loadCommonData());
+    CDungeon scratch(services_);
+    scratch.setItemFactory(&world_->factory);
+    EXPECT_FALSE(start.checkSuspendedGame(scratch));
+    errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("c001.bin: the common save that would name it could not be read at this start (it is "
+                          "kept as c000.bin.bad); the suspended dive is lost; the suspend save is kept as "
+                          "c001.bin.bad\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(folder_.readFile("c001.bin.bad"), second);
 }
 
 // A suspend whose common save or suspend save cannot be written says which file and why, and
@@ -543,15 +583,25 @@ TEST_F(SuspendedFloor, SavesLeftUnfinishedArePutInPlaceWhenWholeAndRemovedOtherw
     ASSERT_TRUE(saves().saveSuspendedGame(*floor_));
     const std::vector<uint8_t> named = folder_.readFile("c001.bin");
     const std::vector<uint8_t> namingCommon = folder_.readFile("c000.bin");
+    const std::string namedId = std::to_string(world_->gameData->getGlobalInt(16));
     ASSERT_TRUE(saves().saveSuspendedGame(*floor_));
     const std::vector<uint8_t> later = folder_.readFile("c001.bin");
     const std::vector<uint8_t> laterCommon = folder_.readFile("c000.bin");
+    const std::string laterId = std::to_string(world_->gameData->getGlobalInt(16));
     const auto cut = [](std::vector<uint8_t> bytes) {
         bytes.resize(bytes.size() - 8);
         return bytes;
     };
     const std::string finished = " left unfinished by a program that was stopped is whole; it is put in place";
-    const std::string removed = " left unfinished by a program that was stopped cannot be used; it is removed";
+    const std::string removed =
+        " left unfinished by a program that was stopped cannot be used (the body ends before "
+        "its compressed data does); it is removed";
+    // The suspend writes its floor through "c001.bin.new" before the common save that names it.
+    const auto stopped = [](const std::string& detail) {
+        return "c001.bin.new: " + detail +
+               ": the program was stopped before the suspend's common save was written; the suspended dive is lost; "
+               "its suspend save is removed\n";
+    };
 
     const struct {
         const char* what;
@@ -597,7 +647,8 @@ TEST_F(SuspendedFloor, SavesLeftUnfinishedArePutInPlaceWhenWholeAndRemovedOtherw
          later,
          namingCommon,
          {},
-         "c001.bin.new: a suspend save" + removed + "\n"},
+         stopped("the common save names suspend " + namedId + ", not this save's " + laterId)},
+        {"a suspend save with no common save", {}, {}, {}, later, {}, {}, stopped("there is no common save")},
         {"the suspend save cut short",
          namingCommon,
          {},
@@ -618,10 +669,13 @@ TEST_F(SuspendedFloor, SavesLeftUnfinishedArePutInPlaceWhenWholeAndRemovedOtherw
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(folder_ / "c001.bin");
+        std::filesystem::remove(folder_ / "c000.bin");
         if (!c.suspend.empty()) {
             folder_.writeFile("c001.bin", c.suspend);
         }
-        folder_.writeFile("c000.bin", c.common);
+        if (!c.common.empty()) {
+            folder_.writeFile("c000.bin", c.common);
+        }
         if (!c.pendingCommon.empty()) {
             folder_.writeFile("c000.bin.new", c.pendingCommon);
         }
@@ -635,6 +689,9 @@ TEST_F(SuspendedFloor, SavesLeftUnfinishedArePutInPlaceWhenWholeAndRemovedOtherw
         EXPECT_FALSE(std::filesystem::exists(folder_ / "c001.bin.new"));
         EXPECT_EQ(folder_.readFile("c000.bin"), c.commonAfter);
         EXPECT_EQ(std::filesystem::exists(folder_ / "c001.bin"), !c.suspendAfter.empty());
+        if (c.commonAfter.empty()) {
+            continue;
+        }
         ASSERT_TRUE(saves().loadCommonData());
         if (!c.suspendAfter.empty()) {
             EXPECT_EQ(folder_.readFile("c001.bin"), c.suspendAfter);
@@ -645,6 +702,53 @@ TEST_F(SuspendedFloor, SavesLeftUnfinishedArePutInPlaceWhenWholeAndRemovedOtherw
             EXPECT_EQ(check(), pair);
             testing::internal::GetCapturedStderr();
             std::filesystem::remove(folder_ / "c001.bin.bad");
+        }
+    }
+}
+
+// A directory where a save is written blocked every later save of that name for the whole run
+// (and, at "c001.bin.new", every suspend): the start sets it aside as a damaged save, with a
+// line, and the common save and the suspend that follow are written and offered.
+TEST_F(SuspendedFloor, ADirectoryWhereASaveIsWrittenIsSetAsideAtTheStart) {
+    newFloor(false);
+    ASSERT_TRUE(runUntil([this] { return floor_->isInMain(); }));
+    ASSERT_TRUE(holdInPlayersTurn());
+    const std::string notAFile = "it is a directory, not a file";
+    const struct {
+        const char* name;
+        std::string said;
+    } cases[] = {
+        {"c000.bin", "c000.bin: the common save cannot be read (" + notAFile +
+                         "); it is kept as c000.bin.bad and the game starts without a save\n"},
+        {"c000.bin.new", "c000.bin.new: a common save left unfinished by a program that was stopped cannot be used (" +
+                             notAFile + "); it is kept as c000.bin.new.bad\n"},
+        {"c001.bin", "c001.bin: the suspend save cannot be read (" + notAFile +
+                         "); it is kept as c001.bin.bad and the game goes on without a suspended game\n"},
+        {"c001.bin.new", "c001.bin.new: a suspend save left unfinished by a program that was stopped cannot be used (" +
+                             notAFile + "); it is kept as c001.bin.new.bad\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(folder_ / c.name / "inside");
+        // The start as the program makes it: unfinished writes settled, then the title's load of
+        // the common save (when anything stands at its name) and its check of the suspend save.
+        testing::internal::CaptureStderr();
+        Fenwarrow::CGameSaveController::settleUnfinishedWrites();
+        if (std::filesystem::exists(folder_ / "c000.bin")) {
+            EXPECT_FALSE(saves().loadCommonData());
+        }
+        EXPECT_FALSE(check());
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errors, c.said);
+        EXPECT_TRUE(std::filesystem::exists(folder_ / (std::string(c.name) + ".bad") / "inside"));
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(saves().saveCommonData());
+        EXPECT_TRUE(saves().saveSuspendedGame(*floor_));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(check());
+        for (const std::string save : {"c000.bin", "c001.bin", c.name}) {
+            std::filesystem::remove_all(folder_ / save);
+            std::filesystem::remove_all(folder_ / (save + ".bad"));
         }
     }
 }
