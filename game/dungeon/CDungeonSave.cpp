@@ -317,12 +317,14 @@ bool CDungeon::refuseLoad(const std::string& what, uint32_t at) {
 bool CDungeon::loadCellObjects(Orvex::Serialization::OxSerializer& serializer, CSerializeInfo& info, bool adoptPlayer) {
     IGameContext& context = services_.getGameContext();
     CGameDataManager* gameData = context.getGameDataManager();
+    const uint32_t playerStart = serializer.getPosition();
     uint32_t playerIdentity = 0;
     uint32_t actors = 0;
     if (!serializer.read32(playerIdentity) || !serializer.readCount(actors, 4 + kMinActorBytes)) {
         return refuseLoad("the actor list counts more actors than the body holds", serializer.getPosition());
     }
     info.setPlayerIdentity(playerIdentity);
+    bool playerFound = false;
     for (uint32_t i = 0; i < actors; ++i) {
         const uint32_t start = serializer.getPosition();
         uint32_t identity = 0;
@@ -336,13 +338,26 @@ bool CDungeon::loadCellObjects(Orvex::Serialization::OxSerializer& serializer, C
             return refuseLoad("actor " + std::to_string(i) + " cannot be read (its actor, items or script data)",
                               start);
         }
-        // The player lives on in the game data, which the common save restored just before.
-        if (adoptPlayer && identity == playerIdentity && gameData != nullptr && gameData->getPlayer() != nullptr) {
-            actor = gameData->getPlayer();
+        if (identity == playerIdentity) {
+            // A floor whose player is no player would take no keys and could not be suspended
+            // again: the dive would be gone.
+            if (actor->getActorType() != Actor::CActor::kPlayer) {
+                return refuseLoad("the player's identity names actor " + std::to_string(i) +
+                                      ", which is no player (actor type " + std::to_string(actor->getActorType()) + ")",
+                                  playerStart);
+            }
+            playerFound = true;
+            // The player lives on in the game data, which the common save restored just before.
+            if (adoptPlayer && gameData != nullptr && gameData->getPlayer() != nullptr) {
+                actor = gameData->getPlayer();
+            }
         }
         actor->setCell(nullptr);
         info.addActor(identity, actor);
         turnController_.appendParticipant(actor, false);
+    }
+    if (!playerFound) {
+        return refuseLoad("the player's identity " + std::to_string(playerIdentity) + " names no actor", playerStart);
     }
     uint32_t items = 0;
     if (!serializer.readCount(items, 4 + SaveRecords::kMinItemBytes)) {

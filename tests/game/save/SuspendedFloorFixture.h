@@ -286,6 +286,12 @@ protected:
         return at + 4;
     }
 
+    // The body with another player's identity.
+    std::vector<uint8_t> withPlayerIdentity(std::vector<uint8_t> body, uint32_t identity) const {
+        std::memcpy(body.data() + playerIdentityAt(), &identity, sizeof(identity));
+        return body;
+    }
+
     // Where the sections that close a suspend body of the floor in play start: the generator's
     // state (a count, then the words), the log's history (a count, then each line and its
     // terminator) and the floor items' scripts (a count, then seven names an item).

@@ -91,6 +91,7 @@ using Fenwarrow::CSaveDataController;
 TEST_F(SuspendedFloor, ADamagedSuspendSaveIsSetAsideAndTheGameGoesOnWithoutIt) {
     newFloor(false);
     ASSERT_TRUE(runUntil([this] { return floor_->isInMain(); }));
+    ASSERT_NE(floor_->createItem(1, {10, 7}), nullptr);
     ASSERT_TRUE(holdInPlayersTurn());
     ASSERT_TRUE(saves().saveSuspendedGame(*floor_));
     const std::vector<uint8_t> commonSave = folder_.readFile("c000.bin");
@@ -118,11 +119,23 @@ TEST_F(SuspendedFloor, ADamagedSuspendSaveIsSetAsideAndTheGameGoesOnWithoutIt) {
     otherScripts.insert(otherScripts.end(), {9, 0, 0, 0});
     std::vector<uint8_t> longState = body;
     longState.push_back(0);
+    // Re-encoded with a player's identity that names no player: its floor would take no keys
+    // and could never be suspended again. Identities count the actors in turn order (the player
+    // first), then the floor's items.
+    ASSERT_EQ(floor_->getTurnController().getActor(0), floor_->getPlayer());
+    const auto actors = static_cast<uint32_t>(floor_->getTurnController().getParticipantCount());
+    const std::string playerAt = " (body byte " + std::to_string(playerIdentityAt()) + ")";
     const struct {
         const char* what;
         std::vector<uint8_t> file;
         std::string reason;
     } cases[] = {
+        {"a player's identity naming nothing", withBody(withPlayerIdentity(body, 999)),
+         "the floor: the player's identity 999 names no actor" + playerAt},
+        {"a player's identity naming an enemy", withBody(withPlayerIdentity(body, 2)),
+         "the floor: the player's identity names actor 1, which is no player (actor type 3)" + playerAt},
+        {"a player's identity naming an item", withBody(withPlayerIdentity(body, actors + 1)),
+         "the floor: the player's identity " + std::to_string(actors + 1) + " names no actor" + playerAt},
         {"empty", {}, "the file is shorter than its 16-byte header (0 bytes)"},
         {"cut in the header", cut(good, 10), "the file is shorter than its 16-byte header (10 bytes)"},
         {"the header alone", cut(good, 16), "the body ends before its compressed data does"},
@@ -451,6 +464,10 @@ TEST_F(SuspendedFloor, OnlyASuspendSaveThatCanBeResumedIsOffered) {
         {"an actor of no type", withBody(otherActor), secondId, unreadable("the floor: actor 0 cannot be read")},
         {"a generator state of ten words", withBody(shortState), secondId,
          unreadable("the floor: the random generator's state is not one the generator takes")},
+        {"a player's identity naming nothing", withBody(withPlayerIdentity(body, 0)), secondId,
+         unreadable("the floor: the player's identity 0 names no actor")},
+        {"a player's identity naming an enemy", withBody(withPlayerIdentity(body, 3)), secondId,
+         unreadable("the floor: the player's identity names actor 2, which is no player (actor type 3)")},
     };
     const std::vector<uint8_t> commonSave = folder_.readFile("c000.bin");
     const std::size_t layers = services_.layers.getLayerCount();
