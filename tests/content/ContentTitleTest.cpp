@@ -132,8 +132,9 @@ TEST_F(ContentTitleTest, TheCursorRestsOnTheFirstEntry) {
 
 // "はじめから" while "つづきから" is offered asks first, the cursor on "いいえ": "はい" gives the
 // new game (its drugs hidden), "いいえ" and the cancel key close the question and the menu takes
-// the keys again, where "はじめから" asks anew.
-TEST_F(ContentTitleTest, ANewGameOverASuspendedGameAsksFirst) {
+// the keys again, where "はじめから" asks anew. Without a suspended game there is nothing to
+// lose: "はじめから" starts at once.
+TEST_F(ContentTitleTest, ANewGameAsksFirstOnlyOverASuspendedGame) {
     struct Case {
         const char* answer;
         const char* expected;
@@ -169,12 +170,8 @@ TEST_F(ContentTitleTest, ANewGameOverASuspendedGameAsksFirst) {
         EXPECT_TRUE(run(state, c.answer));
         EXPECT_TRUE(run(state, c.expected));
     }
-}
-
-// Without a suspended game there is nothing to lose: "はじめから" starts at once.
-TEST_F(ContentTitleTest, ANewGameWithoutASuspendedGameAsksNothing) {
     for (const bool save : {false, true}) {
-        SCOPED_TRACE(save);
+        SCOPED_TRACE(save ? "no suspended game, a common save" : "nothing saved");
         lua_State* state = startTitle(save, false);
         ASSERT_NE(state, nullptr);
         EXPECT_TRUE(run(state, "assert(frame('decide') == 1) assert(#windows == 2) assert(#drugs == 2)"));

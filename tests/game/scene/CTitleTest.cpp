@@ -315,7 +315,8 @@ TEST_F(TitleTest, ANewGameRecordsAReplayOfTheFirstDungeon) {
 // cleared ends: the traveller comes anew without money or bag, the world map starts from its
 // beginning, no suspend is named or kept, and the common save says so; the rankings and the
 // storage stay, and the drugs the script hid for the new game stay hidden. It is done before the
-// recording takes its start data. Without the mark the traveller goes on as he is.
+// recording takes its start data, and a common save that cannot be written stops nothing.
+// Without the mark the traveller goes on as he is.
 TEST_F(TitleTest, ANewGameOverASuspendedRunEndsThatRun) {
     context_.game.factories[Fenwarrow::ScriptModule::kActor] = [] {
         return std::make_shared<GameTest::TestModule>(
@@ -328,8 +329,14 @@ TEST_F(TitleTest, ANewGameOverASuspendedRunEndsThatRun) {
     ASSERT_NE(data.getPlayer(), nullptr);
     const int32_t freshLevel = data.getPlayer()->getStatus().getLevel();
     using Fenwarrow::CGameSaveController;
-    for (const bool suspended : {true, false}) {
-        SCOPED_TRACE(suspended ? "over a suspended run" : "without a suspended run");
+    struct Case {
+        bool suspended;
+        bool saveSucceeds;
+    };
+    for (const Case& c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+        const bool suspended = c.suspended;
+        SCOPED_TRACE(std::string(suspended ? "over a suspended run" : "without a suspended run") +
+                     (c.saveSucceeds ? "" : ", the save failing"));
         // The run's traveller: level 3, 100 in money, nine items (the shop's unpaid goods among
         // them); something stored and ranked besides.
         data.createPlayer();
@@ -360,8 +367,10 @@ TEST_F(TitleTest, ANewGameOverASuspendedRunEndsThatRun) {
 
         controller_ = newController();
         context_.saves = 0;
+        context_.saveSucceeds = c.saveSucceeds;
         context_.savedSuspendMark = true;
-        ASSERT_NE(startReady(), nullptr);
+        CTitle* title = startReady();
+        ASSERT_NE(title, nullptr);
         answer(CTitle::kNewGame);
 
         const std::shared_ptr<Fenwarrow::Actor::CPlayer>& player = data.getPlayer();
@@ -386,6 +395,7 @@ TEST_F(TitleTest, ANewGameOverASuspendedRunEndsThatRun) {
         EXPECT_EQ(kept->name, u"みどりの薬");
         EXPECT_EQ(std::memcmp(&data.getRankingByScore(), &ranked, sizeof ranked), 0);
         EXPECT_EQ(data.getStorageItemList(0)->size(), stored);
+        EXPECT_TRUE(title->isLeaving());
         EXPECT_EQ(context_.titleReplay.getMode(), CReplayController::kModeRecording);
         context_.titleReplay.reset();
     }
