@@ -390,7 +390,7 @@ TEST_F(TitleTest, ANewGameOverASuspendedRunEndsThatRun) {
         }
         EXPECT_EQ(context_.settingData.getWorldMapSetting().bootMode, suspended ? 1u : 0u);
         const Fenwarrow::Item::CUnidentifiedItemInfo* kept = data.findUnidentifiedItemInfo(620);
-        ASSERT_NE(kept, nullptr) << "the new game knows its drugs";
+        ASSERT_NE(kept, nullptr) << "the drugs the script hid for the new game are known";
         EXPECT_TRUE(kept->unidentified);
         EXPECT_EQ(kept->name, u"みどりの薬");
         EXPECT_EQ(std::memcmp(&data.getRankingByScore(), &ranked, sizeof ranked), 0);
