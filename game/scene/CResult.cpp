@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "engine/io/OxPathUtility.h"
 #include "engine/scene/OxSceneController.h"
 #include "engine/system/OxSystemFacade.h"
 #include "engine/system/OxWideFormat.h"
@@ -13,6 +12,7 @@
 #include "game/replay/CReplayController.h"
 #include "game/replay/CReplayInfo.h"
 #include "game/scene/ResultRecord.h"
+#include "game/scene/RunEnd.h"
 #include "game/scene/SceneNumbers.h"
 #include "game/services/CGameSetting.h"
 #include "game/services/CSettingDataManager.h"
@@ -26,8 +26,6 @@ namespace {
 constexpr const char16_t* kMeltdownBackground = u"Menu/Result/meltdown_back.png";
 constexpr int32_t kJingleCleared = 14;
 constexpr int32_t kJingleOther = 12;
-constexpr int32_t kNoSuspendedGameFlag = 15;
-constexpr int32_t kSuspendedSceneInt = 16;
 
 std::u16string settingText(const std::array<char16_t, kResultTextUnits>& text) {
     return std::u16string(text.data(), std::char_traits<char16_t>::length(text.data()));
@@ -362,14 +360,10 @@ bool CResult::finalize() {
                 settings->getWorldMapSetting().bootMode = 1;
                 gameData->setPlayerMoney(0);
             }
-            gameData->setGlobalFlag(kNoSuspendedGameFlag, false);
         } else {
-            gameData->clearPlayerBelongings();
-            gameData->createPlayer();
-            settings->getWorldMapSetting().bootMode = 1;
+            loseTraveller(*gameData, *settings);
         }
-        Orvex::IO::deleteFileIfExists(u"c001.bin");
-        gameData->setGlobalInt(kSuspendedSceneInt, 0);
+        closeRun(*gameData);
     }
     // A save that fails says so itself, naming the file and why.
     if (!playback && !services_.saveCommonData) {

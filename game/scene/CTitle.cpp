@@ -12,8 +12,11 @@
 #include "engine/system/OxSystemFacade.h"
 #include "engine/system/OxWideFormat.h"
 #include "engine/timer/OxTimer.h"
+#include "game/gamedata/CGameDataManager.h"
 #include "game/replay/CReplayController.h"
 #include "game/replay/CReplayInfo.h"
+#include "game/save/CGameSaveController.h"
+#include "game/scene/RunEnd.h"
 #include "game/scene/SceneNumbers.h"
 #include "game/services/CScriptController.h"
 #include "game/services/CSettingDataManager.h"
@@ -192,6 +195,8 @@ void CTitle::leave(std::function<void()> onFaded) {
 }
 
 void CTitle::startNewGame() {
+    // Before the recording starts: its start data must hold the new game's traveller.
+    endSuspendedRun();
     Orvex::IO::deleteFileIfExists(kSuspendSave);
     Replay::CReplayController* replay = context_.getReplayController();
     if (replay != nullptr) {
@@ -206,6 +211,23 @@ void CTitle::startNewGame() {
         }
     }
     setDungeonScriptPath(kFirstDungeon);
+}
+
+void CTitle::endSuspendedRun() {
+    CGameDataManager* gameData = context_.getGameContext().getGameDataManager();
+    CSettingDataManager* settings = context_.getSettingDataManager();
+    if (gameData == nullptr || settings == nullptr || !gameData->getGlobalFlag(CGameSaveController::kSuspendedFlag)) {
+        return;
+    }
+    // The script hid the new game's drugs just before it chose the new game: that table belongs
+    // to the new game, not to the run that ends.
+    CGameDataManager::UnidentifiedItemMap newGameTable = std::move(gameData->getUnidentifiedItems());
+    loseTraveller(*gameData, *settings);
+    gameData->getUnidentifiedItems() = std::move(newGameTable);
+    closeRun(*gameData);
+    // A save that cannot be written says so itself, naming the file and why; the new game
+    // starts all the same.
+    context_.saveCommonData();
 }
 
 void CTitle::resumeGame() {

@@ -74,6 +74,9 @@ private:
     // Starts the fade-out that ends the scene with `onFaded`.
     void leave(std::function<void()> onFaded);
     void startNewGame();
+    // A new game over a suspended run (the game data marks one) ends that run as any run that
+    // is not cleared ends, and writes the common save.
+    void endSuspendedRun();
     // Enters the dungeon scene on the suspended floor.
     void resumeGame();
     // False (and the title stays) when the replay cannot be read or names no dungeon that is there.

@@ -2,8 +2,8 @@
 // The recorded keys (ORVEX_INPUT_KEYS, counted in the game's keyboard reads) of a long dive
 // through the demo dungeon on the seeded floors that DemoDiveKeys.h describes, begun from a
 // common save that knows every item and carries a traveller's belongings: "ロード" on the
-// title, then "はじめから". The new game keeps what the save carried (a tag, a shield and a
-// sword) and hides its drugs again, so this dive learns them as it goes:
+// title (below "はじめから", where the cursor starts), then "はじめから". The new game keeps what the save carried (a
+// tag, a shield and a sword) and hides its drugs again, so this dive learns them as it goes:
 // - 1F: the sword beside the start picked up and equipped; along the corridor and in by the
 //   stairs' room's gate, down its left side past the room's monsters, picking up a cake and
 //   the green drug on the way to the stairs;
@@ -22,9 +22,9 @@ namespace SmokeTest {
 
 inline std::string longDiveKeys() {
     DemoDiveKeys keys;
-    // The title's menu starts on "ロード" when a common save exists: load, the message read on,
-    // up to "はじめから"; the first floor is up well before the reads that follow.
-    keys.press({"Z"}, 3, 97).press({"Z"}, 3, 57).press({"Up"}, 3, 37).press({"Z"}, 3, 897);
+    // The title's menu starts on "はじめから": down to "ロード", load, the message read on, up to
+    // "はじめから"; the first floor is up well before the reads that follow.
+    keys.press({"Down"}, 3, 17).press({"Z"}, 3, 77).press({"Z"}, 3, 57).press({"Up"}, 3, 37).press({"Z"}, 3, 897);
     // 1F: the sword left of the start picked up, and equipped from the item list's last row
     // (the cursor wraps upwards from the first).
     keys.step("Left");

@@ -246,8 +246,8 @@ TEST_F(ProgramFlowTest, TheTrialClearedThenLostToTheTurnLimit) {
     // The meltdown's result; the dive from the map was recorded, so it asks whether to keep the
     // replay ("はい"); then the title.
     keys.press("Z").wait(20).press("Z").wait(20).press("Z").wait(300);
-    // With a common save the title's cursor starts on "load": twice up to "quit".
-    keys.press("Up", 2).press("Z");
+    // The title's cursor starts on its first entry: up to "quit".
+    keys.press("Up").press("Z");
 
     FileVersions saves(runDirectory_ / "c000.bin");
     const SmokeTest::ProgramRun program =

@@ -212,12 +212,12 @@ std::string describeDivergence(const Trace& recorded, const Trace& played, uint6
            ", played: " + digestAt(played) + "). ";
 }
 
-// From the title (its menu starts on "new game", or with a common save on "load"): "replay", the
-// newest file of the list. Then, again and again once the floor may be up (presses before it is
-// up change nothing): the lowest speed, and `faster` steps up from there.
-std::string playbackKeys(int faster, bool withSave = false) {
-    std::string keys = pressKey(300, "Down") + pressKey(308, "Down") + (withSave ? "" : pressKey(316, "Down")) +
-                       pressKey(330, "Z") + pressKey(350, "Z");
+// From the title (its menu starts on "new game"): "replay", the newest file of the list. Then,
+// again and again once the floor may be up (presses before it is up change nothing): the lowest
+// speed, and `faster` steps up from there.
+std::string playbackKeys(int faster) {
+    std::string keys =
+        pressKey(300, "Down") + pressKey(308, "Down") + pressKey(316, "Down") + pressKey(330, "Z") + pressKey(350, "Z");
     for (int read = 600; read < 12000; read += 200) {
         if (faster == 0) continue;
         for (int i = 0; i < 5; ++i) keys += pressKey(read + 6 * i, "Down");
@@ -243,12 +243,10 @@ protected:
     ProgramRun playBack(int faster, const std::string& extraKeys = {},
                         std::chrono::milliseconds settle = std::chrono::milliseconds(500)) {
         fs::remove(runDirectory_ / "last.png");
-        const bool withSave = fs::exists(runDirectory_ / "c000.bin");
         return SmokeTest::runProgramUntil(
             FENWARROW_PROGRAM, runDirectory_,
-            {"ORVEX_DEBUG_OUTPUT=1", "ORVEX_REPLAY_TRACE=1",
-             "ORVEX_INPUT_KEYS=" + playbackKeys(faster, withSave) + extraKeys, "ORVEX_CAPTURE_FRAMES=last",
-             "ORVEX_CAPTURE_DIR=" + runDirectory_.string()},
+            {"ORVEX_DEBUG_OUTPUT=1", "ORVEX_REPLAY_TRACE=1", "ORVEX_INPUT_KEYS=" + playbackKeys(faster) + extraKeys,
+             "ORVEX_CAPTURE_FRAMES=last", "ORVEX_CAPTURE_DIR=" + runDirectory_.string()},
             std::chrono::seconds(150), [](const std::string& output) { return !Trace::parse(output).end.empty(); },
             SIGTERM, settle);
     }

@@ -151,8 +151,6 @@ TEST_F(ReplayRunTest, ARecordedDivePlaysBackToTheSameEnd) {
     EXPECT_FALSE(replay.getFrames().empty());
     EXPECT_TRUE(filesIn(runDirectory_ / "Temp").empty());
 
-    // Without a common save the title's menu starts on its first entry, as it did for the run.
-    fs::remove(runDirectory_ / "c000.bin");
     const WatchedRun played =
         runUntil(runDirectory_, playNewestReplayAtTopSpeed(), hasEndState, SIGTERM, std::chrono::seconds(55));
     ASSERT_TRUE(played.sawCondition) << played.describe();

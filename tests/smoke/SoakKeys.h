@@ -66,10 +66,8 @@ private:
         return kDirections[between(0, 3)];
     }
 
-    // Without a common save the title's cursor is on "はじめから": the first push starts the
-    // game and the rest fall on the loading floor, where they change nothing. With one (every
-    // dive writes it) the cursor is on "ロード": the first push loads it, the second closes the
-    // message, and up and a push start the game. With a suspended game (the random keys may
+    // The title's cursor is on "はじめから": the first push starts the game and the rest fall on
+    // the loading floor, where they change nothing. With a suspended game (the random keys may
     // choose "中断して終わる") the cursor is on "つづきから": the first push resumes it. On the
     // world map, the first entry dives into the demo dungeon. On a floor the keys are blows and a
     // step.

@@ -166,7 +166,7 @@ TEST_F(StartupSmokeTest, ANewGameGivenUpReturnsToTheTitleWhereQuitEndsTheProgram
         FENWARROW_PROGRAM, runDirectory_,
         {"ORVEX_DEBUG_OUTPUT=1", "ORVEX_CAPTURE_FRAMES=" + capture, "ORVEX_CAPTURE_DIR=" + runDirectory_.string(),
          "ORVEX_INPUT_KEYS=" + keys.list() + SmokeTest::pressKey(titleAt, "Up") +
-             SmokeTest::pressKey(titleAt + 20, "Up") + SmokeTest::pressKey(titleAt + 40, "Z")},
+             SmokeTest::pressKey(titleAt + 40, "Z")},
         std::chrono::seconds(120));
     ASSERT_TRUE(run.exited && run.exitCode == 0) << run.describe();
     EXPECT_EQ(run.output.find("Failed initialize dungeon"), std::string::npos) << run.describe();

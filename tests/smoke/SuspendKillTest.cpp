@@ -8,6 +8,9 @@
 // with no common save yet): each start judges the kill before it, then plays the floor it
 // resumed or a new game's and is killed in turn. ORVEX_SUSPEND_KILLS sets how many kills (6);
 // ORVEX_SUSPEND_KILL_SEED the seed of their moments (else one from the clock, printed).
+//
+// A new game chosen over a suspended one (the title asks first) ends the suspended run: the new
+// dive's traveller is a new one, and the common save names no suspend.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,13 +30,19 @@
 
 #include "engine/serialization/OxSerializer.h"
 #include "engine/system/OxStringConvert.h"
+#include "game/actor/CActorStatus.h"
+#include "game/actor/CPlayer.h"
+#include "game/condition/CConditionController.h"
+#include "game/gamedata/CGameDataManager.h"
 #include "game/save/CGameSaveController.h"
 #include "game/save/CGameSerializer.h"
 #include "game/save/CSaveDataController.h"
+#include "game/save/SaveRecords.h"
 #include "tests/smoke/ArchiveImage.h"
 #include "tests/smoke/DemoDiveKeys.h"
 #include "tests/smoke/ProgramRun.h"
 #include "tests/smoke/WatchedProgram.h"
+#include "tests/support/SaveGameWorld.h"
 
 namespace {
 
@@ -47,10 +56,10 @@ using SmokeTest::WatchedProgram;
 // within 1,300 keyboard reads then (the logo is a movie of its own length, the reads come 480 a
 // second at most), and a slower run needs fewer reads for them.
 const std::string kClockRate = "ORVEX_CLOCK_RATE=8";
-// The title's choice. Its cursor rests on "つづきから" when a floor is offered, else on
-// "はじめから", or on "ロード" below it when there is a common save. Chosen once more 200 reads
-// later, in case a loaded machine played the logo slower: when the first choice was taken, the
-// keys fall on the fading title or on the floor, where the player steps or strikes the air.
+// The title's choice. Its cursor rests on its first entry: "つづきから" when a floor is offered,
+// else "はじめから". Chosen once more 200 reads later, in case a loaded machine played the logo
+// slower: when the first choice was taken, the keys fall on the fading title or on the floor,
+// where the player steps or strikes the air.
 constexpr int kTitleChoice = 1700;
 // The floor is up some 150 reads after its start; a suspend begins here.
 constexpr int kOnTheFloor = 2600;
@@ -76,12 +85,21 @@ constexpr const char* kSuspended = "Suspended the floor to c001.bin.";
 constexpr const char* kResumed = "Resumed the floor from c001.bin.";
 constexpr const char* kTitleUp = "Title faded in.";
 
-// The first entry (a floor offered, or nothing saved), or, with `up`, the one above the cursor.
-std::string titleChoice(bool up = false) {
+// The first entry: the floor offered, or else a new game.
+std::string titleChoice() {
+    std::string keys;
+    for (const int read : {kTitleChoice, kTitleChoice + 200}) keys += SmokeTest::pressKey(read, "Z");
+    return keys;
+}
+
+// "はじめから" below the floor offered, and "はい" (above "いいえ", where the question's cursor
+// starts) to its question. Once more later as above: on the floor the keys step down and back
+// up over empty cells and strike the air.
+std::string newGameOverTheSuspend() {
     std::string keys;
     for (const int read : {kTitleChoice, kTitleChoice + 200}) {
-        keys +=
-            up ? SmokeTest::pressKey(read, "Up") + SmokeTest::pressKey(read + 40, "Z") : SmokeTest::pressKey(read, "Z");
+        keys += SmokeTest::pressKey(read, "Down") + SmokeTest::pressKey(read + 40, "Z") +
+                SmokeTest::pressKey(read + 80, "Up") + SmokeTest::pressKey(read + 120, "Z");
     }
     return keys;
 }
@@ -91,18 +109,74 @@ uint64_t environmentNumber(const char* name, uint64_t fallback) {
     return value != nullptr && *value != '\0' ? std::strtoull(value, nullptr, 10) : fallback;
 }
 
+// The traveller a common save holds.
+struct Traveller {
+    int32_t level = 0;
+    uint32_t money = 0;
+    uint32_t items = 0;  // what he carries
+
+    std::string describe() const {
+        return "level " + std::to_string(level) + ", money " + std::to_string(money) + ", " + std::to_string(items) +
+               " items";
+    }
+};
+
+// Reads a common save's body in its order up to the player's items: the globals and rankings
+// passed over, the money, the equipment and identification table, then the player's record up
+// to his status, his conditions (read by the game's own condition set) and the count of his
+// items.
+std::optional<Traveller> readTraveller(Orvex::Serialization::OxSerializer& body) {
+    using namespace Fenwarrow::SaveRecords;
+    constexpr std::size_t kGlobalBytes = Fenwarrow::CGameDataManager::kGlobalCount * (1 + 4 + 4);
+    constexpr std::size_t kRankingBytes =
+        3 * Fenwarrow::CGameDataManager::kRankingCount * sizeof(Fenwarrow::CResultInfo);
+    Traveller traveller;
+    uint32_t value = 0;
+    uint8_t byte = 0;
+    float speed = 0.0f;
+    std::u16string text;
+    body.readBytesInPlace(kGlobalBytes + kRankingBytes);
+    body.read32(traveller.money);
+    for (int slot = 0; slot < 3; ++slot) body.read32(value);
+    uint32_t kinds = 0;
+    body.read32(kinds);
+    body.readBytesInPlace(static_cast<std::size_t>(kinds) * (4 + kUnidentifiedBytes));
+    body.readWString(text);  // the actor's folder
+    body.read32(value);      // its type
+    body.readBytesInPlace(kMotionBytes);
+    body.readByte(byte);     // motion lock
+    body.readByte(byte);     // visible
+    body.readWString(text);  // name
+    body.read32(speed);
+    body.read32(value);  // the turn part
+    body.read32(value);
+    body.readByte(byte);
+    uint8_t status[kActorStatusBytes] = {};
+    body.readBlock(status, sizeof status);
+    if (body.hasReadFailed()) return std::nullopt;
+    Fenwarrow::Actor::CActorStatus decoded;
+    decodeActorStatus(status, decoded);
+    traveller.level = decoded.getLevel();
+    SaveWorld::Context context;
+    Fenwarrow::Actor::CPlayer scratch(context);
+    Fenwarrow::Actor::Condition::CConditionController conditions(scratch);
+    if (!conditions.serialize(body) || !body.read32(traveller.items)) return std::nullopt;
+    return traveller;
+}
+
 // The saves of a run folder, read as the game reads them.
 struct Saves {
-    bool suspendSave = false;           // c001.bin
-    bool pendingSuspend = false;        // c001.bin.new
-    bool pendingCommon = false;         // c000.bin.new
-    bool commonSave = false;            // c000.bin
-    std::string commonFault;            // why c000.bin does not read
-    bool suspendedFlag = false;         // c000.bin's flag 15
-    int32_t namedId = 0;                // c000.bin's integer 16
-    bool named = false;                 // flag 15 set and integer 16 not 0
-    std::optional<uint32_t> suspendId;  // at the head of c001.bin's body, when it reads
-    int32_t savedScene = -1;            // c000.bin's integer 17: the scene it was written in
+    bool suspendSave = false;            // c001.bin
+    bool pendingSuspend = false;         // c001.bin.new
+    bool pendingCommon = false;          // c000.bin.new
+    bool commonSave = false;             // c000.bin
+    std::string commonFault;             // why c000.bin does not read
+    bool suspendedFlag = false;          // c000.bin's flag 15
+    int32_t namedId = 0;                 // c000.bin's integer 16
+    bool named = false;                  // flag 15 set and integer 16 not 0
+    std::optional<uint32_t> suspendId;   // at the head of c001.bin's body, when it reads
+    int32_t savedScene = -1;             // c000.bin's integer 17: the scene it was written in
+    std::optional<Traveller> traveller;  // c000.bin's, when it reads
 
     bool traces() const { return suspendSave || pendingSuspend || pendingCommon || named; }
     std::string describe() const {
@@ -112,9 +186,10 @@ struct Saves {
                 (pendingCommon ? "there" : "absent") + ", c000.bin ";
         if (!commonSave) return text + "absent";
         if (!commonFault.empty()) return text + "unreadable (" + commonFault + ")";
-        return text + (named ? "naming suspend " + std::to_string(namedId)
-                             : "naming no suspend (flag 15 " + std::string(suspendedFlag ? "set" : "clear") +
-                                   ", integer 16 " + std::to_string(namedId) + ")");
+        text += named ? "naming suspend " + std::to_string(namedId)
+                      : "naming no suspend (flag 15 " + std::string(suspendedFlag ? "set" : "clear") + ", integer 16 " +
+                            std::to_string(namedId) + ")";
+        return text + ", its traveller " + (traveller ? traveller->describe() : "unreadable");
     }
 };
 
@@ -140,6 +215,7 @@ Saves readSaves(const fs::path& folder) {
             bool unused = false;
             Fenwarrow::CGameSerializer::peekGlobals(common.getBuffer(), 0, unused,
                                                     Fenwarrow::CGameSerializer::kSavedSceneInt, saves.savedScene);
+            saves.traveller = readTraveller(common);
         } else {
             saves.commonFault = "the body is too short for its globals";
         }
@@ -341,7 +417,7 @@ TEST_F(SuspendKill, KilledSuspendsLoseNoDiveSilently) {
             const bool mayResume = before.suspendSave || before.pendingSuspend;
             const bool killsHere = number < chainEnd;
             Kill* kill = killsHere ? &planned[static_cast<size_t>(number)] : nullptr;
-            std::string keys = titleChoice(!mayResume && before.commonSave);
+            std::string keys = titleChoice();
             if (kill != nullptr && kill->way == Way::kMenu) keys += SmokeTest::suspendFromMenu(kOnTheFloor);
             const std::unique_ptr<WatchedProgram> program =
                 start(keys, kill != nullptr && kill->way == Way::kSignal ? kOnTheFloor : 0);
@@ -427,4 +503,41 @@ TEST_F(SuspendKill, ADiveSuspendedFromTheMenuAndBySignalResumesAndPlaysOn) {
     ASSERT_TRUE(again->waitFor(kResumed, kLimit)) << again->finish(kLimit).describe();
     again->signal(SIGTERM);
     expectCleanEnd(*again, "resumed again");
+}
+
+// A dive whose traveller picked up the sword beside the start is suspended from the menu. The
+// next start chooses "はじめから" below "つづきから" and answers "はい" to the title's question:
+// before the new dive's floor is up, the suspend save is gone and the common save names no
+// suspend and holds a new traveller; the new dive's traveller, written by a suspend on SIGTERM,
+// is that new one too: level 1, no money, nothing carried.
+TEST_F(SuspendKill, ANewGameOverASuspendEndsTheSuspendedRun) {
+    SmokeTest::DemoDiveKeys pickUp;
+    pickUp.wait(kOnTheFloor - pickUp.read()).step("Left").wait(100);
+    const std::unique_ptr<WatchedProgram> suspended =
+        start(titleChoice() + pickUp.list() + SmokeTest::suspendFromMenu(pickUp.read()));
+    ASSERT_TRUE(suspended->waitFor(kSuspended, kLimit) && suspended->waitFor(kTitleUp, kLimit, 2))
+        << suspended->finish(kLimit).describe();
+    suspended->signal(SIGTERM);
+    const SmokeTest::ProgramRun first = suspended->finish(kLimit);
+    ASSERT_TRUE(first.exited && first.exitCode == 0) << first.describe();
+    const Saves before = readSaves(runDirectory_);
+    ASSERT_TRUE(before.suspendSave && before.named && before.traveller && before.traveller->items == 1)
+        << "the suspended dive, its sword carried: " << before.describe();
+
+    const std::unique_ptr<WatchedProgram> anew = start(newGameOverTheSuspend(), kOnTheFloor);
+    ASSERT_TRUE(anew->waitForFile(frame(kOnTheFloor), kLimit)) << anew->finish(kLimit).describe();
+    const Saves started = readSaves(runDirectory_);
+    EXPECT_FALSE(started.suspendSave || started.suspendedFlag || started.namedId != 0) << started.describe();
+    ASSERT_TRUE(started.traveller) << started.describe();
+    EXPECT_EQ(started.traveller->describe(), "level 1, money 0, 0 items") << started.describe();
+    EXPECT_EQ(anew->output().find(kResumed), std::string::npos) << "the suspended dive was resumed";
+
+    anew->signal(SIGTERM);
+    ASSERT_TRUE(anew->waitFor(kSuspended, kLimit)) << anew->finish(kLimit).describe();
+    const SmokeTest::ProgramRun second = anew->finish(kLimit);
+    EXPECT_TRUE(second.exited && second.exitCode == 0) << second.describe();
+    EXPECT_EQ(faultIn(second.output), "") << second.describe();
+    const Saves played = readSaves(runDirectory_);
+    ASSERT_TRUE(played.traveller) << played.describe();
+    EXPECT_EQ(played.traveller->describe(), "level 1, money 0, 0 items") << "the new dive's traveller";
 }

@@ -15,12 +15,14 @@ local picture = nil
 local logo = nil
 local menu = nil
 local replays = nil    -- the list of replay files while it is open
+local question = nil   -- the question before a new game throws away a suspended one, while open
 local message = nil    -- a text window telling the outcome of a choice
 local messageLeft = 0.0
 local chosen = CODE.NONE
 local pending = nil    -- what "setResult" will report on
 local replayName = ""
 local saveExists = false
+local suspendedGame = false  -- "つづきから" is offered
 local replayEntry = 3  -- the index of "リプレイ", which carries no callback
 
 local function showMessage(text)
@@ -88,6 +90,44 @@ local function openReplays()
     GeneralWindow.setSelectItemIndex(replays, #names - 1)
 end
 
+local function closeQuestion()
+    if question ~= nil then
+        GeneralWindow.deleteWindow(question)
+        question = nil
+    end
+end
+
+local function answerQuestion(yes)
+    closeQuestion()
+    if yes then
+        choose(CODE.NEW_GAME)
+    end
+end
+
+-- A new game ends the suspended one for good: the player is asked first. The cursor starts on
+-- "いいえ", and the cancel key answers so too.
+local function askBeforeNewGame()
+    question = GeneralWindow.newWindow("Default")
+    GeneralWindow.setWindowMode(question, 1)
+    GeneralWindow.setShowTitle(question, true)
+    GeneralWindow.setTitle(question, "中断したゲームは消えます。本当によろしいですか？")
+    -- Under a title a list's rows start 76 pixels down; 24 more keep the last row clear of the
+    -- bottom edge.
+    GeneralWindow.setLocation(question, 60, 200)
+    GeneralWindow.setWindowSize(question, 680, 180)
+    GeneralWindow.addListItemEx(question, "はい", answerQuestion, true)
+    GeneralWindow.addListItemEx(question, "いいえ", answerQuestion, false)
+    GeneralWindow.setSelectItemIndex(question, 1)
+end
+
+local function chooseNewGame()
+    if suspendedGame then
+        askBeforeNewGame()
+    else
+        choose(CODE.NEW_GAME)
+    end
+end
+
 -- A suspended game that can be resumed comes first, as "つづきから".
 local function buildMenu(suspended)
     local entries = suspended and 7 or 6
@@ -100,7 +140,7 @@ local function buildMenu(suspended)
     if suspended then
         GeneralWindow.addListItemEx(menu, "つづきから", choose, CODE.RESUME)
     end
-    GeneralWindow.addListItemEx(menu, "はじめから", choose, CODE.NEW_GAME)
+    GeneralWindow.addListItemEx(menu, "はじめから", chooseNewGame)
     GeneralWindow.addListItemEx(menu, "ロード", choose, CODE.LOAD)
     GeneralWindow.addListItemEx(menu, "セーブ", choose, CODE.SAVE)
     GeneralWindow.addListItem(menu, "リプレイ")
@@ -115,17 +155,14 @@ local function buildMenu(suspended)
     GeneralWindow.setWindowSize(message, 400, 80)
 end
 
+-- The cursor starts on the first entry: "つづきから" when it is offered, else "はじめから".
 function initialize(hasCommonSave, hasSuspendedGame)
     saveExists = hasCommonSave and true or false
+    suspendedGame = hasSuspendedGame and true or false
     picture = Graphics.createTextureFromFile("Menu/Title/title.png")
     logo = MossbellLib.newObject()
     Anim.buildStrip(logo, "Menu/Title/logo.png", 512, 128, { 2.6, 0.12 }, "Glint")
-    buildMenu(hasSuspendedGame)
-    if hasSuspendedGame then
-        GeneralWindow.setSelectItemIndex(menu, 0)
-    elseif saveExists then
-        GeneralWindow.setSelectItemIndex(menu, 1)
-    end
+    buildMenu(suspendedGame)
     Game.System.playBGM("BGM/bgm001.ogg", false)
 end
 
@@ -158,7 +195,13 @@ function update(dt)
         end
         return CODE.NONE
     end
-    if replays ~= nil then
+    if question ~= nil then
+        if InputSystem.isPush(InputSystem.getVirtualKey(), Common.KEY.CANCEL) then
+            closeQuestion()
+        else
+            GeneralWindow.update(question, seconds)
+        end
+    elseif replays ~= nil then
         if InputSystem.isPush(InputSystem.getVirtualKey(), Common.KEY.CANCEL) then
             closeReplays()
         else
@@ -216,6 +259,9 @@ function draw()
     GeneralWindow.draw(menu)
     if replays ~= nil then
         GeneralWindow.draw(replays)
+    end
+    if question ~= nil then
+        GeneralWindow.draw(question)
     end
     if messageLeft > 0 then
         GeneralWindow.draw(message)

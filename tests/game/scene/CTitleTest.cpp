@@ -3,6 +3,7 @@
 // and replay loads told to the script.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,13 +11,18 @@
 
 #include "engine/graphics/OxScreenEffectController.h"
 #include "engine/system/OxStringConvert.h"
+#include "game/actor/CPlayer.h"
+#include "game/gamedata/CGameDataManager.h"
+#include "game/item/CItem.h"
 #include "game/replay/CReplayController.h"
 #include "game/replay/CReplayInfo.h"
 #include "game/scene/CTitle.h"
 #include "game/scene/SceneNumbers.h"
 #include "game/services/CScriptController.h"
+#include "game/save/CGameSaveController.h"
 #include "tests/engine/io/TempFolder.h"
 #include "tests/game/scene/SceneTestContext.h"
+#include "tests/game/shell/GameDataFixture.h"
 #include "tools/moviegen/MovieGenerator.h"
 
 namespace {
@@ -32,8 +38,19 @@ public:
     std::u16string getPlayerName() override { return u"tester"; }
     float getPlayTime() override { return 0.0f; }
     Orvex::InputSystem::OxVirtualKey& getLiveVirtualKey() override { return keys_; }
-    std::vector<uint8_t> captureGameData() override { return {1}; }
+    // The start data of a recording; with a game it notes the traveller's money and bag then.
+    std::vector<uint8_t> captureGameData() override {
+        if (gameData != nullptr && gameData->getPlayer() != nullptr) {
+            capturedMoney = gameData->getPlayerMoney();
+            capturedItems = static_cast<int>(gameData->getPlayer()->getItemList().size());
+        }
+        return {1};
+    }
     bool restoreGameData(const std::vector<uint8_t>&) override { return true; }
+
+    Fenwarrow::CGameDataManager* gameData = nullptr;
+    int32_t capturedMoney = -1;
+    int capturedItems = -1;
 
 private:
     Orvex::Random::IOrvexRandomGenerator& random_;
@@ -55,6 +72,10 @@ public:
     }
     bool saveCommonData() override {
         ++saves;
+        if (game.gameData != nullptr) {
+            savedSuspendMark = game.gameData->getGlobalFlag(Fenwarrow::CGameSaveController::kSuspendedFlag) ||
+                               game.gameData->getGlobalInt(Fenwarrow::CGameSaveController::kSuspendIdInt) != 0;
+        }
         return saveSucceeds;
     }
     void resetGameData() override { ++resets; }
@@ -73,6 +94,7 @@ public:
     int saves = 0;
     int resets = 0;
     int closes = 0;
+    bool savedSuspendMark = true;  // whether the game data named a suspend at the last save
     bool resumable = false;
     int resumeChecks = 0;
 };
@@ -96,13 +118,19 @@ std::vector<uint8_t> chunk(const char* name) {
     return ScriptTest::readBytes(std::string(ORVEX_TEST_CHUNK_DIR) + "/" + name + ".lcd");
 }
 
+std::vector<uint8_t> playerChunk(const char* name) {
+    return ScriptTest::readBytes(std::string(ORVEX_GAME_DATA_CHUNK_DIR) + "/" + name + ".lcd");
+}
+
 class TitleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         context_.startGraphics();
         ScriptTest::openArchive(folder_, context_.game.reader,
                                 {{u"Script/Menu/DemoTitle.lua.lcd", chunk("title"), false},
-                                 {u"Dungeon/DEMO10/00/00/002.lua.lcd", chunk("title"), false}});
+                                 {u"Dungeon/DEMO10/00/00/002.lua.lcd", chunk("title"), false},
+                                 {u"Actor/Player/HERO/setup.lua.lcd", playerChunk("player_setup"), false},
+                                 {u"Actor/Player/HERO/actor.lua.lcd", playerChunk("player_actor"), false}});
         context_.game.provideAllModules();
         controller_ = newController();
     }
@@ -281,6 +309,98 @@ TEST_F(TitleTest, ANewGameRecordsAReplayOfTheFirstDungeon) {
     EXPECT_EQ(context_.titleReplay.getInfo()->getDungeonScript(), CTitle::kFirstDungeon);
     const auto& path = context_.settingData.getDungeonSetting().scriptPath;
     EXPECT_EQ(std::u16string(path.data()), CTitle::kFirstDungeon);
+}
+
+// A new game over a suspended run (the game data marks one) ends that run as a run that is not
+// cleared ends: the traveller comes anew without money or bag, the world map starts from its
+// beginning, no suspend is named or kept, and the common save says so; the rankings and the
+// storage stay, and the drugs the script hid for the new game stay hidden. It is done before the
+// recording takes its start data, and a common save that cannot be written stops nothing.
+// Without the mark the traveller goes on as he is.
+TEST_F(TitleTest, ANewGameOverASuspendedRunEndsThatRun) {
+    context_.game.factories[Fenwarrow::ScriptModule::kActor] = [] {
+        return std::make_shared<GameTest::TestModule>(
+            "Actor", std::vector<Fenwarrow::ScriptCommand::ScriptFunction>{{"setName", &GameTest::actorSetName},
+                                                                           {"setActorID", &GameTest::actorSetID}});
+    };
+    Fenwarrow::CGameDataManager data(context_.game);
+    context_.game.gameData = &data;
+    context_.replayContext.gameData = &data;
+    ASSERT_NE(data.getPlayer(), nullptr);
+    const int32_t freshLevel = data.getPlayer()->getStatus().getLevel();
+    using Fenwarrow::CGameSaveController;
+    struct Case {
+        bool suspended;
+        bool saveSucceeds;
+    };
+    for (const Case& c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+        const bool suspended = c.suspended;
+        SCOPED_TRACE(std::string(suspended ? "over a suspended run" : "without a suspended run") +
+                     (c.saveSucceeds ? "" : ", the save failing"));
+        // The run's traveller: level 3, 100 in money, nine items (the shop's unpaid goods among
+        // them); something stored and ranked besides.
+        data.createPlayer();
+        const std::shared_ptr<Fenwarrow::Actor::CPlayer> traveller = data.getPlayer();
+        traveller->getStatus().setLevel(3);
+        data.setPlayerMoney(100);
+        for (int i = 0; i < 9; ++i) {
+            traveller->addItem(std::make_shared<Fenwarrow::Item::CItem>(context_.game, 100));
+        }
+        Fenwarrow::CResultInfo record{};
+        record.valid = 1;
+        record.score = 777777;
+        data.addRankingRecord(record);
+        const Fenwarrow::CGameDataManager::Ranking ranked = data.getRankingByScore();
+        data.getStorageItemList(0)->push_back(std::make_shared<Fenwarrow::Item::CItem>(context_.game, 100));
+        const std::size_t stored = data.getStorageItemList(0)->size();
+        data.setGlobalFlag(CGameSaveController::kSuspendedFlag, suspended);
+        data.setGlobalInt(CGameSaveController::kSuspendIdInt, suspended ? 4321 : 0);
+        std::ofstream(folder_ / "c001.bin") << "suspended";
+        context_.settingData.getWorldMapSetting().bootMode = 0;
+        // What the script sets up just before it chooses the new game: its drugs hidden.
+        data.getUnidentifiedItems().clear();
+        Fenwarrow::Item::CUnidentifiedItemInfo drug;
+        drug.itemId = 620;
+        drug.unidentified = true;
+        drug.name = u"みどりの薬";
+        data.getUnidentifiedItems().insertOrAssign(620, drug);
+
+        controller_ = newController();
+        context_.saves = 0;
+        context_.saveSucceeds = c.saveSucceeds;
+        context_.savedSuspendMark = true;
+        CTitle* title = startReady();
+        ASSERT_NE(title, nullptr);
+        answer(CTitle::kNewGame);
+
+        const std::shared_ptr<Fenwarrow::Actor::CPlayer>& player = data.getPlayer();
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player == traveller, !suspended);
+        EXPECT_EQ(player->getStatus().getLevel(), suspended ? freshLevel : 3);
+        EXPECT_EQ(data.getPlayerMoney(), suspended ? 0 : 100);
+        EXPECT_EQ(player->getItemList().size(), suspended ? 0u : 9u);
+        EXPECT_EQ(context_.replayContext.capturedMoney, data.getPlayerMoney()) << "the recording's start data";
+        EXPECT_EQ(context_.replayContext.capturedItems, static_cast<int>(player->getItemList().size()));
+        EXPECT_FALSE(data.getGlobalFlag(CGameSaveController::kSuspendedFlag));
+        EXPECT_EQ(data.getGlobalInt(CGameSaveController::kSuspendIdInt), 0);
+        EXPECT_FALSE(std::filesystem::exists(folder_ / "c001.bin"));
+        EXPECT_EQ(context_.saves, suspended ? 1 : 0);
+        if (suspended) {
+            EXPECT_FALSE(context_.savedSuspendMark) << "the common save names no suspend";
+        }
+        EXPECT_EQ(context_.settingData.getWorldMapSetting().bootMode, suspended ? 1u : 0u);
+        const Fenwarrow::Item::CUnidentifiedItemInfo* kept = data.findUnidentifiedItemInfo(620);
+        ASSERT_NE(kept, nullptr) << "the drugs the script hid for the new game are known";
+        EXPECT_TRUE(kept->unidentified);
+        EXPECT_EQ(kept->name, u"みどりの薬");
+        EXPECT_EQ(std::memcmp(&data.getRankingByScore(), &ranked, sizeof ranked), 0);
+        EXPECT_EQ(data.getStorageItemList(0)->size(), stored);
+        EXPECT_TRUE(title->isLeaving());
+        EXPECT_EQ(context_.titleReplay.getMode(), CReplayController::kModeRecording);
+        context_.titleReplay.reset();
+    }
+    context_.game.gameData = nullptr;
+    context_.replayContext.gameData = nullptr;
 }
 
 // A replay that cannot be read, or whose dungeon is not there to set up, is not played: the
