@@ -25,11 +25,7 @@ class ExitSuspend : public SuspendedFloor {
 protected:
     void SetUp() override {
         SuspendedFloor::SetUp();
-        // The player's turn waits for keys only with his layer on top, in focus.
-        services_.makePlayerLayer = [](CDungeon&, CActor&) {
-            return std::make_shared<DungeonTest::StandInLayer>("player");
-        };
-        services_.makeEventLayer = [] { return std::make_shared<DungeonTest::StandInLayer>("event"); };
+        useStandInLayers();
         services_.suspend = [this](CDungeon& floor) {
             return saves().saveSuspendedGame(floor) ? IDungeonServices::SuspendResult::kWritten
                                                     : IDungeonServices::SuspendResult::kFailed;

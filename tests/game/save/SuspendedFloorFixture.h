@@ -256,6 +256,15 @@ protected:
         return Fenwarrow::CGameSaveController(world_->context, services_.settings, 7);
     }
 
+    // Layers that stand in for the player's and the events': the player's turn waits for keys
+    // only with his layer on top, in focus, so a floor with them plays.
+    void useStandInLayers() {
+        services_.makePlayerLayer = [](CDungeon&, CActor&) {
+            return std::make_shared<DungeonTest::StandInLayer>("player");
+        };
+        services_.makeEventLayer = [] { return std::make_shared<DungeonTest::StandInLayer>("event"); };
+    }
+
     // The body of the suspend save on disk.
     std::vector<uint8_t> suspendBody() {
         SaveTest::OxSerializer data;

@@ -24,10 +24,7 @@ class SuspendedShopFloor : public SuspendedFloor {
 protected:
     void SetUp() override {
         SuspendedFloor::SetUp();
-        services_.makePlayerLayer = [](CDungeon&, CActor&) {
-            return std::make_shared<DungeonTest::StandInLayer>("player");
-        };
-        services_.makeEventLayer = [] { return std::make_shared<DungeonTest::StandInLayer>("event"); };
+        useStandInLayers();
     }
 
     // The floor's one room split in two: a shop offering two items on the west, a monster house

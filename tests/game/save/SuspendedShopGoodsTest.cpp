@@ -63,10 +63,7 @@ protected:
         context.factories[ScriptModule::kGame] = [&context] { return std::make_shared<ShopGameModule>(context); };
         context.factories[ScriptModule::kActor] = [&context] { return std::make_shared<CActorCommand>(context); };
         context.factories[ScriptModule::kItem] = [&context] { return std::make_shared<CItemCommand>(context); };
-        services_.makePlayerLayer = [](CDungeon&, CActor&) {
-            return std::make_shared<DungeonTest::StandInLayer>("player");
-        };
-        services_.makeEventLayer = [] { return std::make_shared<DungeonTest::StandInLayer>("event"); };
+        useStandInLayers();
         world_->gameData->reset();  // a player with the sample's script
     }
 
