@@ -178,6 +178,15 @@ local function hideDrugs()
     end
 end
 
+-- A window over the menu takes the keys; the cancel key closes it.
+local function updateOrCancel(window, close, seconds)
+    if InputSystem.isPush(InputSystem.getVirtualKey(), Common.KEY.CANCEL) then
+        close()
+    else
+        GeneralWindow.update(window, seconds)
+    end
+end
+
 -- The list entry "リプレイ" carries no callback: the list of files opens from here.
 local function menuDecided()
     return GeneralWindow.getSelectedItemIndex(menu) == replayEntry
@@ -196,17 +205,9 @@ function update(dt)
         return CODE.NONE
     end
     if question ~= nil then
-        if InputSystem.isPush(InputSystem.getVirtualKey(), Common.KEY.CANCEL) then
-            closeQuestion()
-        else
-            GeneralWindow.update(question, seconds)
-        end
+        updateOrCancel(question, closeQuestion, seconds)
     elseif replays ~= nil then
-        if InputSystem.isPush(InputSystem.getVirtualKey(), Common.KEY.CANCEL) then
-            closeReplays()
-        else
-            GeneralWindow.update(replays, seconds)
-        end
+        updateOrCancel(replays, closeReplays, seconds)
     else
         GeneralWindow.update(menu, seconds)
         if menuDecided() then
