@@ -69,13 +69,13 @@ constexpr auto kLimit = std::chrono::milliseconds(300s);
 // counted (the debug output writes one every 1,000) it never will.
 constexpr const char* kKeysLongOver = "Keyboard reads: 6000";
 
-// A suspend here takes 3 to 20 ms from "Suspending the floor to c001.bin." to "Suspended ...",
-// 5 ms mostly: the floor serialized (2 to 4 ms), then c001.bin and c000.bin each written beside
-// their names, pushed to the disk and renamed (1 to 7 ms each). The kills fall evenly over 0 to
-// this after the line.
-constexpr int64_t kKillSpreadUs = 12000;
+// A suspend serializes the floor (2 to 4 ms here, several times that under the sanitizers on a
+// loaded machine), then writes c001.bin and c000.bin, each beside its name, pushed to the disk
+// and renamed (1 to 7 ms each). The kills fall evenly over 0 to this after the first of those
+// writes shows, so that they land among the writes however long the serializing took.
+constexpr int64_t kKillSpreadUs = 8000;
 // One kill on a SIGTERM in four is timed from the signal, 0 to this, so that some fall before
-// the line (it comes 0 to 3 ms after the signal).
+// anything is written.
 constexpr int64_t kEarlySpreadUs = 2000;
 // Kills judged from one fresh run folder.
 constexpr int kChainKills = 3;
@@ -256,7 +256,7 @@ enum class Way { kMenu, kSignal };
 struct Kill {
     int number = 0;
     Way way = Way::kMenu;
-    bool fromSignal = false;  // timed from the SIGTERM, not from the line
+    bool fromSignal = false;  // timed from the SIGTERM, not from the first write
     int64_t delayUs = 0;
     bool afterWrites = false;  // "Suspended ..." had come before it
 
@@ -264,7 +264,8 @@ struct Kill {
         char delay[32];
         std::snprintf(delay, sizeof delay, "%.3f ms", static_cast<double>(delayUs) / 1000.0);
         return "kill " + std::to_string(number) + " (" + (way == Way::kMenu ? "menu" : "SIGTERM") + ", " + delay +
-               (fromSignal ? " after the signal" : " after the line") + (afterWrites ? ", after the writes" : "") + ")";
+               (fromSignal ? " after the signal" : " after the first write") +
+               (afterWrites ? ", after the writes" : "") + ")";
     }
 };
 
@@ -379,6 +380,14 @@ void SuspendKill::killSuspend(WatchedProgram& program, Kill& kill) {
     if (!killed) {
         ASSERT_TRUE(suspendBegins(program)) << "start " << starts_ << ": no suspend began\n"
                                             << program.finish(kLimit).describe();
+        // The suspend save's unfinished copy, or the save itself when the poll missed the copy.
+        const fs::path pending = runDirectory_ / "c001.bin.new";
+        const fs::path written = runDirectory_ / "c001.bin";
+        program.waitUntil(
+            [&](const std::string& output) {
+                return fs::exists(pending) || fs::exists(written) || output.find(kSuspended) != std::string::npos;
+            },
+            kLimit);
         std::this_thread::sleep_for(std::chrono::microseconds(kill.delayUs));
         program.kill();
     }
