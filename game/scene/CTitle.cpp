@@ -74,7 +74,7 @@ bool CTitle::initialize() {
     }
     // Whatever stands there is looked at: what is not a file is refused (and set aside) by the
     // load, with a line, as a damaged save is.
-    hasCommonSave_ = Orvex::IO::getFileKind(kCommonSave) != Orvex::IO::FileKind::kMissing;
+    hasCommonSave_ = Orvex::IO::getFileKind(CGameSaveController::kCommonSavePath) != Orvex::IO::FileKind::kMissing;
     if (hasCommonSave_ && !context_.loadCommonData()) {
         // A save that cannot be read has been set aside; the title starts as without one.
         context_.resetGameData();
@@ -197,7 +197,7 @@ void CTitle::leave(std::function<void()> onFaded) {
 void CTitle::startNewGame() {
     // Before the recording starts: its start data must hold the new game's traveller.
     endSuspendedRun();
-    Orvex::IO::deleteFileIfExists(kSuspendSave);
+    Orvex::IO::deleteFileIfExists(CGameSaveController::kSuspendSavePath);
     Replay::CReplayController* replay = context_.getReplayController();
     if (replay != nullptr) {
         replay->reset();

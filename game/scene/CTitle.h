@@ -41,8 +41,6 @@ public:
     static constexpr uint32_t kScriptMemory = 1048576;
     static constexpr const char16_t* kMoviePath = u"Movie/title.ogv";
     static constexpr const char16_t* kFirstDungeon = u"Dungeon/DEMO10/00/00/001.lua";
-    static constexpr const char16_t* kCommonSave = u"c000.bin";
-    static constexpr const char16_t* kSuspendSave = u"c001.bin";
     static constexpr float kFadeSeconds = 0.7f;
 
     explicit CTitle(ISceneContext& context);
