@@ -209,7 +209,10 @@ void OxThread::setLowestPriority() {
     }
 }
 
-int OxThread::start() { return OxThreadManager::instance()->startRegistered(this); }
+int OxThread::start() {
+    return OxThreadManager::instance()->startRegistered(
+        this, stoppedByOwnerOnly_ ? OxThreadManager::StopBy::kOwnerOnly : OxThreadManager::StopBy::kAnyone);
+}
 
 int OxThread::stop() { return OxThreadManager::instance()->stopThread(this); }
 

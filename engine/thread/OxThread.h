@@ -60,6 +60,10 @@ public:
     // Gives this thread the lowest scheduling priority, for background work that must never
     // take time from the frame; nothing happens while it has no thread of its own.
     void setLowestPriority();
+    // For a thread that serves an object until the object is done with it (a floor's worker, its
+    // action loader): the program's end, which asks every thread to stop, passes it by, and only
+    // its own stop (its owner's) ends it. Set before the start.
+    void setStoppedByOwnerOnly() { stoppedByOwnerOnly_ = true; }
 
 private:
     struct Callback {
@@ -86,6 +90,7 @@ private:
     OxEvent resumeEvent_;
     // Signalled while the thread waits in keepRunning because it is suspended.
     Platform::Kernel::KernelEvent parkedEvent_{/*manualReset=*/true};
+    bool stoppedByOwnerOnly_ = false;
 };
 
 }  // namespace Orvex::Thread

@@ -80,10 +80,11 @@ int OxThreadManager::runApplicationThread(const std::shared_ptr<IOrvexThread>& t
     return startRecord(record, thread.get());
 }
 
-int OxThreadManager::startRegistered(IOrvexThread* thread) {
+int OxThreadManager::startRegistered(IOrvexThread* thread, StopBy stopBy) {
     OxCriticalLock lock(waitSet_.getMonitor());
     auto record = std::make_shared<OxThreadData>();
     record->plainThread = thread;
+    record->stopBy = stopBy;
     return startRecord(record, thread);
 }
 
@@ -173,9 +174,12 @@ int OxThreadManager::stopThread(IOrvexThread* thread) {
     }
     lock.setHoldCount(0);
     debugLine(u"stopThread() WaitForSingleObject() h=%d\n", handle);
+    // Once the program is ending, a stopped thread gets what is left of the one end limit.
+    const std::optional<Clock::time_point> deadline = shutdownDeadline();
+    const uint32_t limitMs = deadline ? millisecondsUntil(*deadline) : shutdownLimitMs_.load();
     // A pseudo handle names a thread without being one: waiting on it would never end.
     const uint32_t result =
-        handle->isPseudo() ? Platform::Kernel::kWaitTimeout : Platform::Kernel::waitForOne(*handle, shutdownLimitMs_);
+        handle->isPseudo() ? Platform::Kernel::kWaitTimeout : Platform::Kernel::waitForOne(*handle, limitMs);
     if (!handle->isPseudo() && result != Platform::Kernel::kWaitObject0) {
         reportWaitLimit("a stopped thread", shutdownLimitMs_);
     }
@@ -196,9 +200,11 @@ int OxThreadManager::stopThread(IOrvexThread* thread) {
 
 void OxThreadManager::requestStopAll() {
     OxCriticalLock lock(waitSet_.getMonitor());
-    stopRequested_ = true;
+    beginShutdown();
     for (const Record& record : registry_) {
-        record->thread()->requestStop();
+        if (record->stopBy == StopBy::kAnyone) {
+            record->thread()->requestStop();
+        }
     }
 }
 
@@ -222,7 +228,7 @@ bool OxThreadManager::stopAllThread() {
     }
     const bool fromMain = isMainThreadCaller();
     debugLine(u"OxThreadManager::stopAllThread() try while.\n");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(shutdownLimitMs_);
+    const Clock::time_point deadline = beginShutdown();
     for (;;) {
         requestStopAll();
         debugLine(fromMain ? u"once main thread.\n" : u"two thread.\n");
@@ -240,12 +246,9 @@ bool OxThreadManager::stopAllThread() {
 bool OxThreadManager::waitForOtherThreads() {
     OxCriticalLock lock(waitSet_.getMonitor());
     // The program's whole run passes in this wait: only once a stop is under way does the
-    // shutdown limit start to count.
-    std::optional<std::chrono::steady_clock::time_point> deadline;
+    // shutdown limit count, from that stop's start.
     while (registry_.size() != othersDoneCount()) {
-        if (!deadline && (stopping_ || stopRequested_)) {
-            deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(shutdownLimitMs_);
-        }
+        const std::optional<Clock::time_point> deadline = shutdownDeadline();
         if (!deadline) {
             waitSet_.wait(kRunningPollMs);
         } else if (!waitUntil(*deadline)) {
@@ -254,6 +257,33 @@ bool OxThreadManager::waitForOtherThreads() {
         }
     }
     return true;
+}
+
+OxThreadManager::Clock::time_point OxThreadManager::beginShutdown() {
+    const int64_t now = Clock::now().time_since_epoch().count();
+    const int64_t limit =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(shutdownLimitMs_)).count();
+    int64_t none = 0;
+    shutdownDeadline_.compare_exchange_strong(none, now + limit);
+    return *shutdownDeadline();
+}
+
+std::optional<OxThreadManager::Clock::time_point> OxThreadManager::shutdownDeadline() const {
+    const int64_t deadline = shutdownDeadline_.load();
+    if (deadline == 0) {
+        return std::nullopt;
+    }
+    return Clock::time_point(Clock::duration(deadline));
+}
+
+bool OxThreadManager::isShutdownOverdue() const {
+    const std::optional<Clock::time_point> deadline = shutdownDeadline();
+    return deadline && Clock::now() >= *deadline;
+}
+
+uint32_t OxThreadManager::millisecondsUntil(Clock::time_point deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 ? static_cast<uint32_t>(left.count()) : 0;
 }
 
 bool OxThreadManager::waitUntil(std::chrono::steady_clock::time_point deadline) {

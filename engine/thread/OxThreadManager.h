@@ -7,6 +7,7 @@
 #include <chrono>
 #include <list>
 #include <memory>
+#include <optional>
 
 #include "engine/system/singleton.h"
 #include "engine/thread/OxEvent.h"
@@ -18,10 +19,15 @@ namespace Orvex::Thread {
 
 class OxThreadManager {
 public:
+    // Who may ask a thread to stop: anyone (the program's end asks every thread), or only the
+    // thread's own stop, which its owner calls once done with it.
+    enum class StopBy { kAnyone, kOwnerOnly };
+
     struct OxThreadData {
         IOrvexThread* plainThread = nullptr;
         std::shared_ptr<IOrvexThread> sharedThread;
         std::atomic<bool> running{true};
+        StopBy stopBy = StopBy::kAnyone;
         // Set once the starter has recorded the new thread's handle and id, so the body never
         // runs before its thread object knows who it is.
         Platform::Kernel::KernelEvent recorded{/*manualReset=*/true};
@@ -42,12 +48,13 @@ public:
     ~OxThreadManager();
 
     int runApplicationThread(const std::shared_ptr<IOrvexThread>& thread);
-    int startRegistered(IOrvexThread* thread);
+    int startRegistered(IOrvexThread* thread, StopBy stopBy = StopBy::kAnyone);
     int startThread(const Record& record);
     void addThreadRecord(const Record& record);
     void removeThreadRecord(OxThreadData* record);
     // 0 stopped (or nothing to stop), -1 the caller is the thread itself, 1 the wait failed.
     int stopThread(IOrvexThread* thread);
+    // Asks every thread to stop but those only their owners stop.
     void requestStopAll();
     // False when a stop of all threads is already under way or done, or when the threads did
     // not end within the shutdown limit (with a line on stderr).
@@ -61,16 +68,27 @@ public:
     IOrvexThread* currentThread();
 
     size_t getRecordCount();
-    // Every shutdown wait (a stopped thread, the others' end) gives up after this long.
+    // The program's end has one limit for all of its waits (every thread asked to stop, a
+    // stopped thread, the others' end), counted from the first request to stop them all; a
+    // stopped thread waits this long when no such request came.
     static constexpr uint32_t kDefaultShutdownLimitMs = 10000;
     void setShutdownLimit(uint32_t ms) { shutdownLimitMs_ = ms; }
+    // The program's end began and its limit has passed: a thread still running then can be
+    // neither joined nor torn down under.
+    bool isShutdownOverdue() const;
     OxWaitSet& getWaitSet() { return waitSet_; }
 
 private:
     friend class System::singleton<OxThreadManager>;
     OxThreadManager();
 
+    using Clock = std::chrono::steady_clock;
+
     static void threadEntry(OxThreadData* record);
+    // Starts the end limit at the first call; the deadline it set.
+    Clock::time_point beginShutdown();
+    std::optional<Clock::time_point> shutdownDeadline() const;
+    static uint32_t millisecondsUntil(Clock::time_point deadline);
     int startRecord(const Record& record, IOrvexThread* thread);
     bool isMainThreadCaller();
     size_t othersDoneCount();
@@ -81,7 +99,8 @@ private:
     std::list<Record> registry_;
     OxEvent startEvent_;
     std::atomic<bool> stopping_{false};
-    std::atomic<bool> stopRequested_{false};
+    // The end limit's deadline, in steady-clock ticks; 0 while no stop of all threads was asked.
+    std::atomic<int64_t> shutdownDeadline_{0};
     static constexpr uint32_t kRunningPollMs = 100;
     std::shared_ptr<OxThread> mainThread_;
     std::atomic<uint32_t> shutdownLimitMs_{kDefaultShutdownLimitMs};

@@ -4,6 +4,7 @@
 #include "engine/system/OxWideFormat.h"
 #include "engine/thread/OxThreadManager.h"
 #include "platform/kernel/DebugOutput.h"
+#include "platform/kernel/ProcessEnd.h"
 #include "platform/gpu/GpuDevice.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/PresentTarget.h"
@@ -297,8 +298,11 @@ void OxWindowBase::run() {
         }
         runMessageLoop();
         Platform::Kernel::debugOutput(u"call stopAllThread()\n");
-        if (isMainWindow()) {
-            Thread::OxThreadManager::instance()->stopAllThread();
+        if (isMainWindow() && !Thread::OxThreadManager::instance()->stopAllThread() &&
+            Thread::OxThreadManager::instance()->isShutdownOverdue()) {
+            // Threads still running at the end limit (the line above says so) could be neither
+            // joined nor torn down under: the program ends here, not after a second wait.
+            Platform::Kernel::endProcessNow(1);
         }
         Platform::Kernel::debugOutput(u"succeeded\n");
         terminate();

@@ -10,7 +10,9 @@ using Orvex::Thread::OxCriticalLock;
 
 CActionManager::CActionManager() {
     // The loader starts asleep: only an update that finds nothing running wakes it, so an
-    // action pushed at once is not prepared while others run.
+    // action pushed at once is not prepared while others run. It runs as long as its queue: at
+    // the program's end the floor plays on to the player's turn, and its actions still load.
+    setStoppedByOwnerOnly();
     suspend(0);
     start();
 }

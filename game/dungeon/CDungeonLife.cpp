@@ -168,6 +168,9 @@ bool CDungeon::initialize() {
         runTasks();
         workerEnded_ = true;
     });
+    // The floor stops it when it is done with it: at the program's end the floor may still
+    // have to be set up before it is suspended.
+    worker_->setStoppedByOwnerOnly();
     worker_->suspend(0);
     if (worker_->start() != 0) {
         Orvex::System::errorOutput(u"dungeon: the floor worker does not start");

@@ -110,7 +110,12 @@ TEST_F(OxThreadManagerTest, ShutdownWaitsGiveUpAtTheirLimitWhenAThreadDoesNotEnd
     EXPECT_FALSE(manager->waitForOtherThreads());
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(700));
     asker.join();
+    EXPECT_TRUE(manager->isShutdownOverdue());
+    // One limit for the whole end: the stop that follows has none of it left and gives up at
+    // once, where a limit of its own would wait 200 ms more.
+    const auto stopped = std::chrono::steady_clock::now();
     EXPECT_EQ(stubborn.stop(), 1);  // the wait failed
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(150));
     const std::string lines = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(lines.find("Engine shutdown: the other engine threads did not end within 200 ms."), std::string::npos)
         << lines;
@@ -120,6 +125,42 @@ TEST_F(OxThreadManagerTest, ShutdownWaitsGiveUpAtTheirLimitWhenAThreadDoesNotEnd
     manager->setShutdownLimit(OxThreadManager::kDefaultShutdownLimitMs);
     EXPECT_TRUE(eventually([&] { return manager->getRecordCount() == 1u; }));
     EXPECT_TRUE(manager->waitForOtherThreads());
+}
+
+// A thread only its owner stops (a floor's worker) keeps running through the request to stop
+// them all, and the stop of all threads waits for it until the owner, still running, has
+// stopped it.
+TEST_F(OxThreadManagerTest, AThreadOnlyItsOwnerStopsOutlivesTheRequestToStopThemAll) {
+    OxThreadManager* manager = OxThreadManager::instance();
+    std::atomic<int> passes{0};
+    OxThread owned;
+    owned.setStoppedByOwnerOnly();
+    owned.setFunction([&] {
+        while (owned.keepRunning()) {
+            ++passes;
+            owned.waitForStop(1);
+        }
+    });
+    ASSERT_EQ(owned.start(), 0);
+    std::atomic<bool> ownerDone{false};
+    OxThread owner([&] {
+        while (owner.keepRunning()) {
+            owner.waitForStop(0);
+        }
+        // Asked to stop, the owner still uses its thread before it stops it.
+        const int before = passes;
+        EXPECT_TRUE(eventually([&] { return passes > before + 3; }));
+        EXPECT_TRUE(owned.isRunning());
+        EXPECT_EQ(owned.stop(), 0);
+        ownerDone = true;
+    });
+    ASSERT_EQ(owner.start(), 0);
+
+    manager->requestStopAll();
+    EXPECT_TRUE(manager->stopAllThread());
+    EXPECT_TRUE(ownerDone);
+    EXPECT_FALSE(owned.isRunning());
+    EXPECT_EQ(manager->getRecordCount(), 1u);
 }
 
 // The program's own start-up and shutdown: the application thread is owned by the manager's

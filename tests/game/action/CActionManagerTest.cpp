@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/thread/OxThreadManager.h"
 #include "tests/engine/thread/ThreadFixture.h"
 
 namespace {
@@ -180,6 +181,15 @@ TEST_F(ActionManager, PreparationRunsOnTheLoaderOnlyWhileNothingRuns) {
     ASSERT_GE(entries.size(), expectedTail.size());
     EXPECT_EQ(Entries(entries.end() - static_cast<std::ptrdiff_t>(expectedTail.size()), entries.end()), expectedTail);
     EXPECT_EQ(entries.front(), "start walk");
+}
+
+// At the program's end every thread is asked to stop, and the floor then plays on to the
+// player's turn to be suspended: an enemy's blow pushed after the request still loads and runs.
+TEST_F(ActionManager, TheLoaderStillPreparesAfterTheProgramsEndIsAsked) {
+    Orvex::Thread::OxThreadManager::instance()->requestStopAll();
+    auto blow = push("blow", true, 1, true);
+    ASSERT_TRUE(updateUntil([&] { return !manager_->isBusy(); }));
+    EXPECT_EQ(journal_.take(), (Entries{"prepare blow", "start blow", "update blow", "end blow"}));
 }
 
 TEST_F(ActionManager, AnActionMayPushFromItsStart) {

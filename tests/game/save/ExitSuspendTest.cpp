@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/thread/OxThreadManager.h"
 #include "game/dungeon/ExitSuspend.h"
 #include "platform/kernel/DebugOutput.h"
 #include "tests/game/save/SuspendedFloorFixture.h"
@@ -42,9 +43,12 @@ protected:
         SuspendedFloor::TearDown();
     }
 
-    // What the program's end does with the floor, each step taking `stepTime` of real time. A
-    // step runs the scene layers, which give the top one the focus, then the floor, as the game's.
+    // What the program's end does with the floor, each step taking `stepTime` of real time: the
+    // request to stop every thread first, as a closed window or a signal sends it, then the
+    // suspend. A step runs the scene layers, which give the top one the focus, then the floor,
+    // as the game's.
     ExitSuspendOutcome endProgram(std::chrono::milliseconds stepTime = 0ms, const ExitSuspendLimits& limits = {}) {
+        Orvex::Thread::OxThreadManager::instance()->requestStopAll();
         return Fenwarrow::Dungeon::suspendOnExit([this] { return floor_; },
                                                  [this, stepTime] {
                                                      services_.layers.update();
@@ -106,6 +110,25 @@ TEST_F(ExitSuspend, AResumedFloorStillBeingSetUpOnASlowMachineIsSuspendedAgain) 
     EXPECT_GT(std::chrono::steady_clock::now() - started, 3s) << "the machine was not slow: " << steps_ << " steps";
     EXPECT_TRUE(lines().empty()) << testing::PrintToString(lines());
     EXPECT_NE(world_->gameData->getGlobalInt(16), suspendId_) << "a suspend of its own";
+    EXPECT_TRUE(offered());
+}
+
+// The stairs taken just as the program is asked to end: the next floor's set-up is posted to
+// the floor's worker after the request to stop every thread, and the worker, which belongs to
+// the floor, still sets it up; the new floor is suspended.
+TEST_F(ExitSuspend, AFloorChangedAfterTheRequestToEndIsSetUpAndSuspended) {
+    newFloor(false);
+    ASSERT_TRUE(runUntil([this] { return floor_->isInMain(); }));
+    ASSERT_TRUE(holdInPlayersTurn());
+    Orvex::Thread::OxThreadManager::instance()->requestStopAll();
+    // Time for a worker that took the request to leave its loop.
+    std::this_thread::sleep_for(100ms);
+    floor_->changeFloor(u"Dungeon/TEST/001.lua");
+    frame();
+    ASSERT_TRUE(floor_->isLoading());
+
+    EXPECT_EQ(endProgram(), ExitSuspendOutcome::kSuspended) << testing::PrintToString(lines());
+    EXPECT_TRUE(lines().empty()) << testing::PrintToString(lines());
     EXPECT_TRUE(offered());
 }
 
