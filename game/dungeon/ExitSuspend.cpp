@@ -61,7 +61,7 @@ ExitSuspendOutcome suspendOnExit(const std::function<std::shared_ptr<CDungeon>()
                 case IDungeonServices::SuspendResult::kWritten:
                     return ExitSuspendOutcome::kSuspended;
                 case IDungeonServices::SuspendResult::kPlayback:
-                    return ExitSuspendOutcome::kNoFloor;  // a playback never suspends
+                    return ExitSuspendOutcome::kPlayback;
                 case IDungeonServices::SuspendResult::kFailed:
                     break;
             }

@@ -25,6 +25,7 @@ struct ExitSuspendLimits {
 
 enum class ExitSuspendOutcome {
     kNoFloor,           // no floor in play: nothing to suspend
+    kPlayback,          // a replay plays back: it never suspends
     kSuspended,         // the floor was at rest and is written to the suspend save
     kAlreadySuspended,  // the menu suspended the floor, which is leaving for the title
     kDiveOver,          // defeated, in the meltdown or leaving: nothing to suspend

@@ -323,9 +323,10 @@ bool CResult::draw() {
 }
 
 bool CResult::finalize() {
-    if (viewOnly_) {
+    if (viewOnly_ || finalized_) {
         return true;
     }
+    finalized_ = true;
     if (const auto sound = jingle()) {
         sound->stop();
     }
@@ -385,6 +386,19 @@ bool CResult::finalize() {
         }
         services_.replay->clear();
     }
+    return true;
+}
+
+bool CResult::recordOnExit() {
+    const bool playback = services_.replay != nullptr && services_.replay->isPlayerDataAside();
+    if (viewOnly_ || finalized_ || nothingToShow_ || playback) {
+        return false;
+    }
+    saveReplay_ = false;
+    finalize();
+    Orvex::System::errorOutput(
+        u"c000.bin: the program ended before the dive's result was left; the run is recorded as the result records "
+        u"it, and its replay, not asked about, is not kept");
     return true;
 }
 

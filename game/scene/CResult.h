@@ -49,6 +49,10 @@ public:
     bool update() override;
     bool draw() override;
     bool finalize() override;
+    // The program ends before the result is left: the run is recorded as leaving records it, and
+    // its replay, whose question nobody answered, is not kept. False when there is nothing to
+    // record (a stored ranking shown, a playback, a result already left).
+    bool recordOnExit();
 
     const CResultInfo& getRecord() const { return record_; }
     int32_t getState() const { return state_; }
@@ -85,6 +89,8 @@ private:
     bool viewOnly_ = false;
     bool saveReplay_ = true;
     bool meltdown_ = false;
+    // The bookkeeping is done once, on leaving or at the program's end.
+    bool finalized_ = false;
     // A replay of a run that never reached its result (one kept from a run cut short) carries an
     // empty record: there is nothing to show, and the scene goes straight on.
     bool nothingToShow_ = false;

@@ -1,5 +1,7 @@
 #include "game/shell/CGameManager.h"
 
+#include <utility>
+
 #include "engine/audio/OxAudioSystem.h"
 #include "engine/font/OxBitmapFont.h"
 #include "engine/font/OxBitmapFontLoader.h"
@@ -29,6 +31,7 @@
 #include "game/save/CGameSerializer.h"
 #include "game/adventure/CAdventureLayer.h"
 #include "game/scene/CSceneFactory.h"
+#include "game/scene/ExitRecord.h"
 #include "game/scene/SceneServices.h"
 #include "game/scene/SceneNumbers.h"
 #include "game/dungeon/CDungeon.h"
@@ -461,7 +464,9 @@ bool CGameManager::restoreGameData(const std::vector<uint8_t>& bytes) {
 
 bool CGameManager::hasResumableGame() {
     CGameSaveController saves(*this, *settingData_, sceneController_.getCurrentSceneId());
-    saves.noteCommonSaveSetAside(commonSaveSetAside_);
+    // Told once, at the first look for a suspended game after the common save was set aside:
+    // a suspend save found later was written beside a common save of its own.
+    saves.noteCommonSaveSetAside(std::exchange(commonSaveSetAside_, {}));
     // The floor is read whole into a floor of its own that is never played.
     Dungeon::CDungeon scratchFloor(*dungeonServices_);
     scratchFloor.setItemFactory(itemFactory_.get());
@@ -507,21 +512,7 @@ void CGameManager::setFrameRate(uint32_t framesPerSecond) {
 void CGameManager::gameThreadMain() {
     Orvex::InputSystem::OxInputSystem::getInstance();
     auto factory = std::make_shared<Scene::CSceneFactory>(*this);
-    factory->setSceneServices([this] {
-        Scene::SceneServices services;
-        services.replay = replay_.get();
-        services.screenEffects = screenEffects_.get();
-        // The manager outlives every scene.
-        services.windows = std::shared_ptr<IGeneralWindowContext>(this, [](IGeneralWindowContext*) {});
-        services.makeFontRenderer = [this] { return createFontRenderer(); };
-        services.fontLoader = fontLoader_;
-        services.frameTime = [this] { return frameTime_; };
-        services.setClearColour = [this](uint32_t colour) { setClearColour(colour); };
-        services.layerManager = [this] { return layerManager_.get(); };
-        services.makeAdventureLayer = [this](const std::u16string& story) { return makeAdventureLayer(story); };
-        services.saveCommonData = [this] { return saveCommonData(); };
-        return services;
-    });
+    factory->setSceneServices([this] { return makeSceneServices(); });
     sceneController_.setFactory(factory);
     sceneController_.requestId = Scene::kSceneStartUp;
     sceneController_.requestKind = Scene::kRequestChange;
@@ -533,18 +524,34 @@ void CGameManager::gameThreadMain() {
             break;
         }
     }
-    suspendFloorOnExit();
+    keepRunOnExit();
     debugOutput(Orvex::System::formatWide(u"Frames: %llu paced, %llu late.\n",
                                           static_cast<unsigned long long>(framesPaced_),
                                           static_cast<unsigned long long>(framesLate_)));
     sceneController_.clear();
 }
 
-void CGameManager::suspendFloorOnExit() {
+Scene::SceneServices CGameManager::makeSceneServices() {
+    Scene::SceneServices services;
+    services.replay = replay_.get();
+    services.screenEffects = screenEffects_.get();
+    // The manager outlives every scene.
+    services.windows = std::shared_ptr<IGeneralWindowContext>(this, [](IGeneralWindowContext*) {});
+    services.makeFontRenderer = [this] { return createFontRenderer(); };
+    services.fontLoader = fontLoader_;
+    services.frameTime = [this] { return frameTime_; };
+    services.setClearColour = [this](uint32_t colour) { setClearColour(colour); };
+    services.layerManager = [this] { return layerManager_.get(); };
+    services.makeAdventureLayer = [this](const std::u16string& story) { return makeAdventureLayer(story); };
+    services.saveCommonData = [this] { return saveCommonData(); };
+    return services;
+}
+
+void CGameManager::keepRunOnExit() {
     if (replay_->getMode() == Replay::CReplayController::kModePlayback || !dungeonServices_) {
         return;
     }
-    Dungeon::suspendOnExit(
+    const Dungeon::ExitSuspendOutcome outcome = Dungeon::suspendOnExit(
         [this]() -> std::shared_ptr<Dungeon::CDungeon> {
             return sceneController_.getCurrentSceneId() == Scene::kSceneDungeon ? currentDungeon_ : nullptr;
         },
@@ -555,6 +562,11 @@ void CGameManager::suspendFloorOnExit() {
             frameTimer_.wait();
             return true;
         });
+    if (outcome == Dungeon::ExitSuspendOutcome::kNoFloor || outcome == Dungeon::ExitSuspendOutcome::kDiveOver) {
+        Scene::recordEndedRunOnExit(
+            *this, makeSceneServices(), sceneController_.getCurrentScene(), sceneController_.getCurrentSceneId(),
+            outcome == Dungeon::ExitSuspendOutcome::kDiveOver ? currentDungeon_.get() : nullptr);
+    }
 }
 
 bool CGameManager::runFrame(uint32_t frameSkip, int32_t& skipCounter) {

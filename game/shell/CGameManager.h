@@ -24,6 +24,7 @@
 #include "game/replay/IReplayContext.h"
 #include "game/shell/CReplayTrace.h"
 #include "game/scene/ISceneContext.h"
+#include "game/scene/SceneServices.h"
 #include "game/services/IGameContext.h"
 #include "graphics/include/IOrvexGraphics.h"
 #include "graphics/include/IOrvexRenderer.h"
@@ -165,11 +166,13 @@ private:
     // One pass of the game thread; false ends the body.
     bool runFrame(uint32_t frameSkip, int32_t& skipCounter);
     bool runUpdateSteps();
-    // The program ends (its window closed, or a termination signal) while a floor is played:
-    // the floor is suspended, so that quitting never loses a dive. It is saved between actions;
-    // until it is, the floor plays on without drawing for a bounded number of its steps, a floor
-    // still being set up is waited for first (Dungeon::suspendOnExit). Not during a playback.
-    void suspendFloorOnExit();
+    // The program ends (its window closed, or a termination signal): quitting loses nothing the
+    // player did. A floor in play is suspended between actions; until it is, the floor plays on
+    // without drawing for a bounded number of its steps, a floor still being set up is waited for
+    // first (Dungeon::suspendOnExit). A dive that has ended and whose result was not left yet is
+    // recorded as the result records it (Scene::recordEndedRunOnExit). Not during a playback.
+    void keepRunOnExit();
+    Scene::SceneServices makeSceneServices();
     void countPacedFrame();
     void render();
 
@@ -200,7 +203,8 @@ private:
     std::shared_ptr<CSEManager> soundEffects_;
     std::shared_ptr<CGameDataManager> gameData_;
     // The name the common save was set aside under at this start, so that a suspend save found
-    // without it is said to have lost its common save rather than to have never had one.
+    // without it is said to have lost its common save rather than to have never had one; cleared
+    // once the title has looked for a suspended game.
     std::u16string commonSaveSetAside_;
     std::shared_ptr<SceneLayer::CSceneLayerManager> layerManager_;
     std::shared_ptr<Item::CItemFactory> itemFactory_;

@@ -15,7 +15,9 @@
 #include "game/replay/CReplayController.h"
 #include "game/save/CGameSaveController.h"
 #include "engine/system/OxStringConvert.h"
+#include "game/scene/ExitRecord.h"
 #include "game/scene/ResultRecord.h"
+#include "game/scene/SceneNumbers.h"
 #include "tests/game/replay/ReplayTestSupport.h"
 #include "tests/game/scene/QuietWindows.h"
 #include "tests/game/scene/SceneTestContext.h"
@@ -87,6 +89,8 @@ TEST_F(ResultScene, AKilledDiveIsFiledShownAfterTheSlideAndResetsThePlayer) {
     data_->setPlayerMoney(300);
     carry(40);
     const int32_t topBefore = data_->getRankingByScore()[0].score;
+    // A resumed dive: the mark of its suspend stays until the run ends.
+    data_->setGlobalFlag(Fenwarrow::CGameSaveController::kSuspendedFlag, true);
 
     CResult scene(scene_, services());
     const CResultInfo& record = scene.getRecord();
@@ -118,6 +122,9 @@ TEST_F(ResultScene, AKilledDiveIsFiledShownAfterTheSlideAndResetsThePlayer) {
     EXPECT_EQ(data_->getPlayerMoney(), 0);
     EXPECT_TRUE(data_->getPlayer()->getItemList().empty());
     EXPECT_EQ(scene_.settingData.getWorldMapSetting().bootMode, 1u);
+    // Left set, the mark would name a suspended run that no longer exists, and the next new game
+    // would end that run once more.
+    EXPECT_FALSE(data_->getGlobalFlag(Fenwarrow::CGameSaveController::kSuspendedFlag));
 }
 
 TEST_F(ResultScene, ReturnedKeepsTheItemsButNotTheMoneyAndAClearKeepsBoth) {
@@ -494,6 +501,109 @@ TEST_F(ResultScene, AMeltdownWithoutItsBackgroundFailsToStart) {
     CResult scene(scene_, services());
     EXPECT_NE(scene.getResultWindow()->text.find(u"核の炎に包まれた。"), std::u16string::npos);
     EXPECT_FALSE(scene.initialize());
+}
+
+// The program ends after a dive ended but before its result was left: on the result screen, or
+// in the story a clear leads to. The run is filed and the common save written as leaving the
+// result does them (the traveller's belongings by how the run ended, no suspended game), the
+// replay nobody answered for is not kept, and a line says so. Nothing is recorded for a stored
+// ranking shown from the extras, a story with no dive behind it, or a result already left.
+TEST_F(ResultScene, AtTheProgramsEndARunWhoseResultWasNotLeftIsRecordedWithoutItsReplay) {
+    using Fenwarrow::Scene::kSceneAdventure;
+    using Fenwarrow::Scene::kSceneResult;
+    enum class Where { kResult, kResultLeft, kStory };
+    const struct {
+        const char* name;
+        Where where;
+        int32_t sceneId;
+        int flag;  // the ending the hand-over names, -1 none
+        bool recorded;
+        bool keepsBelongings;
+    } cases[] = {
+        {"fallen, on the result", Where::kResult, kSceneResult, -1, true, false},
+        {"given up, on the result", Where::kResult, kSceneResult, Fenwarrow::kResultGaveUp, true, false},
+        {"cleared, in the story", Where::kStory, kSceneAdventure, Fenwarrow::kResultR30Cleared, true, true},
+        {"a story from the world map", Where::kStory, kSceneAdventure, -1, false, true},
+        {"the result already left", Where::kResultLeft, kSceneResult, -1, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder work;
+        WorkingFolder inside(work.path());
+        std::ofstream(work / "c001.bin") << "the suspend this run was resumed from";
+        ReplayTestGame game;
+        Fenwarrow::Replay::CReplayController replay(game);
+        replay.setMode(Fenwarrow::Replay::CReplayController::kModeRecording);
+        for (uint32_t step = 0; step < Fenwarrow::Replay::CReplayController::kFramesPerChunk + 5; ++step) {
+            game.advance(busyPattern);
+            replay.update();
+        }
+        ASSERT_TRUE(std::filesystem::exists(work / "Temp" / "replay000000.tmp"));
+        scene_.settingData.resetResultSetting();
+        if (c.flag >= 0) {
+            setting().flags[static_cast<std::size_t>(c.flag)] = 1;
+        }
+        setting().lastFloorNumber = 2;
+        data_->reset();
+        data_->setGlobalFlag(Fenwarrow::CGameSaveController::kSuspendedFlag, true);
+        data_->setPlayerMoney(7391);
+        carry(9);
+        const int32_t score = (c.flag == Fenwarrow::kResultR30Cleared ? 10000 : 0) + 2 * 5000 - 5000 + 7391 + 9;
+        const auto filed = [&] {
+            const auto& ranking = data_->getRankingByScore();
+            return std::count_if(ranking.begin(), ranking.end(),
+                                 [&](const CResultInfo& record) { return record.score == score; });
+        };
+        saves_ = 0;
+
+        std::unique_ptr<CResult> shown;
+        if (c.where != Where::kStory) {
+            shown = std::make_unique<CResult>(scene_, services(&replay));
+        }
+        if (c.where == Where::kResultLeft) {
+            ASSERT_TRUE(shown->finalize());
+            saves_ = 0;
+        }
+        ::testing::internal::CaptureStderr();
+        const bool recorded =
+            Fenwarrow::Scene::recordEndedRunOnExit(scene_, services(&replay), shown.get(), c.sceneId, nullptr);
+        const std::string lines = ::testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(recorded, c.recorded);
+        EXPECT_EQ(saves_, c.recorded ? 1 : 0);
+        EXPECT_EQ(lines.find("c000.bin: the program ended before the dive's result was left") != std::string::npos,
+                  c.recorded)
+            << lines;
+        if (c.where == Where::kResultLeft || !c.recorded) {
+            continue;
+        }
+        EXPECT_EQ(filed(), 1) << "filed in the rankings once";
+        EXPECT_EQ(data_->getPlayerMoney(), c.keepsBelongings ? 7391u : 0u);
+        EXPECT_EQ(data_->getPlayer()->getItemList().size(), c.keepsBelongings ? 1u : 0u);
+        EXPECT_FALSE(data_->getGlobalFlag(Fenwarrow::CGameSaveController::kSuspendedFlag));
+        EXPECT_EQ(data_->getGlobalInt(Fenwarrow::CGameSaveController::kSuspendIdInt), 0);
+        EXPECT_FALSE(std::filesystem::exists(work / "c001.bin"));
+        EXPECT_EQ(replay.getMode(), Fenwarrow::Replay::CReplayController::kModeOff);
+        EXPECT_FALSE(std::filesystem::exists(work / "Temp" / "replay000000.tmp")) << "the replay is not kept";
+        EXPECT_FALSE(std::filesystem::exists(work / "Replay"));
+    }
+}
+
+// A playback that ends with the program keeps no books, whatever scene it is in.
+TEST_F(ResultScene, AtTheProgramsEndAPlaybackRecordsNothing) {
+    TempFolder work;
+    WorkingFolder inside(work.path());
+    ReplayTestGame game;
+    Fenwarrow::Replay::CReplayController replay(game);
+    replay.getInfo()->getResult().valid = 1;
+    ASSERT_TRUE(replay.startPlayback());
+    setting().flags[Fenwarrow::kResultR30Cleared] = 1;
+    CResult shown(scene_, services(&replay));
+    EXPECT_FALSE(Fenwarrow::Scene::recordEndedRunOnExit(scene_, services(&replay), &shown,
+                                                        Fenwarrow::Scene::kSceneResult, nullptr));
+    EXPECT_FALSE(Fenwarrow::Scene::recordEndedRunOnExit(scene_, services(&replay), nullptr,
+                                                        Fenwarrow::Scene::kSceneAdventure, nullptr));
+    EXPECT_EQ(saves_, 0);
 }
 
 }  // namespace
