@@ -1,7 +1,5 @@
 #include "game/save/CGameSaveController.h"
 
-#include <functional>
-#include <optional>
 #include <string>
 
 #include "engine/io/OxFileReplace.h"
@@ -18,6 +16,65 @@
 #include "game/services/IGameContext.h"
 
 namespace Fenwarrow {
+namespace {
+
+// How every line about the unfinished save at `pending` begins.
+std::u16string unfinishedFault(const std::u16string& pending, const std::u16string& what) {
+    return pending + u": " + what + u" left unfinished by a program that was stopped ";
+}
+
+std::u16string cannotBeUsed(const std::u16string& fault, const std::string& reason) {
+    return fault + u"cannot be used (" + Orvex::System::widen(reason) + u")";
+}
+
+// An unfinished save that is not what its writer meant to leave: no later write would clear it.
+void removeUnfinishedSave(const std::u16string& pending, const std::u16string& fault, const std::u16string& subject) {
+    const bool removed = Orvex::IO::deleteFileIfExists(pending);
+    Orvex::System::errorOutput(fault + u"; " + subject + (removed ? u" is removed" : u" cannot be removed"));
+}
+
+void putUnfinishedSaveInPlace(const std::u16string& pending, const std::u16string& path, const std::u16string& fault) {
+    if (Orvex::IO::finishReplacement(pending)) {
+        Orvex::System::errorOutput(fault + u"is whole; it is put in place");
+    } else {
+        Orvex::System::errorOutput(fault + u"is whole but cannot be renamed to " + path + u"; it stays");
+    }
+}
+
+// Reads the unfinished save at `pending` into `data`; false when there is none, and when what is
+// there is no file or does not read whole, which goes with a line.
+bool readUnfinishedSave(const std::u16string& pending, const std::u16string& fault,
+                        Orvex::Serialization::OxSerializer& data) {
+    // What is no file is never opened (a named pipe would wait for a writer for good), and a
+    // directory left there would fail every later save of that name.
+    const Orvex::IO::NonFileClearing clearing = Orvex::IO::clearNonFile(pending);
+    if (clearing.found()) {
+        Orvex::System::errorOutput(cannotBeUsed(fault, Orvex::IO::describeFileKind(clearing.kind)) + u"; " +
+                                   clearing.describeOutcome());
+        return false;
+    }
+    if (clearing.kind == Orvex::IO::FileKind::kMissing) {
+        return false;
+    }
+    CSaveDataController container;
+    if (!container.readContainer(data, pending)) {
+        removeUnfinishedSave(pending, cannotBeUsed(fault, container.getLastError()), u"it");
+        return false;
+    }
+    return true;
+}
+
+// The suspend the common save names: `suspended` and the id `named`; false when the common save
+// cannot be read to tell.
+bool peekNamedSuspend(bool& suspended, int32_t& named) {
+    Orvex::Serialization::OxSerializer common;
+    CSaveDataController container;
+    return container.readContainer(common, CGameSaveController::kCommonSavePath) &&
+           CGameSerializer::peekGlobals(common.getBuffer(), CGameSaveController::kSuspendedFlag, suspended,
+                                        CGameSaveController::kSuspendIdInt, named);
+}
+
+}  // namespace
 
 CGameSaveController::CGameSaveController(IGameContext& game, CSettingDataManager& settings, int32_t currentSceneId)
     : game_(game), settings_(settings), currentSceneId_(currentSceneId) {}
@@ -321,82 +378,54 @@ bool CGameSaveController::loadSuspendedGame(Dungeon::CDungeon& floor) {
 }
 
 void CGameSaveController::settleUnfinishedWrites() {
-    // Why a whole new file is not what its writer meant to leave, and how the line names it.
-    struct NotMeant {
-        std::u16string fault;
-        std::u16string subject;
-    };
-    using Refuse = std::function<NotMeant(const std::string& reason)>;
-    using Meant = std::function<std::optional<NotMeant>(Orvex::Serialization::OxSerializer&, const Refuse&)>;
-    const auto settle = [](const std::u16string& path, const std::u16string& what, const Meant& meant) {
-        const std::u16string pending = path + u".new";
-        const Orvex::IO::FileKind kind = Orvex::IO::getFileKind(pending);
-        if (kind == Orvex::IO::FileKind::kMissing) {
-            return;
-        }
-        const std::u16string fault = pending + u": " + what + u" left unfinished by a program that was stopped ";
-        const Refuse cannotBeUsed = [&fault](const std::string& reason) {
-            return NotMeant{fault + u"cannot be used (" + Orvex::System::widen(reason) + u")", u"it"};
-        };
-        if (kind == Orvex::IO::FileKind::kDirectory) {
-            // It cannot be removed, and left there it would fail every later save of that name.
-            const NotMeant why = cannotBeUsed(Orvex::IO::describeFileKind(kind));
-            setAside(pending, why.fault, why.subject, u"");
-            return;
-        }
-        std::optional<NotMeant> why;
-        Orvex::Serialization::OxSerializer data;
-        CSaveDataController container;
-        if (kind != Orvex::IO::FileKind::kFile) {
-            // Never opened: a named pipe would wait for a writer for good.
-            why = cannotBeUsed(Orvex::IO::describeFileKind(kind));
-        } else if (!container.readContainer(data, pending)) {
-            why = cannotBeUsed(container.getLastError());
-        } else {
-            why = meant(data, cannotBeUsed);
-        }
-        if (!why) {
-            if (Orvex::IO::finishReplacement(pending)) {
-                Orvex::System::errorOutput(fault + u"is whole; it is put in place");
-            } else {
-                Orvex::System::errorOutput(fault + u"is whole but cannot be renamed to " + path + u"; it stays");
-            }
-            return;
-        }
-        const bool removed = Orvex::IO::deleteFileIfExists(pending);
-        Orvex::System::errorOutput(why->fault + u"; " + why->subject +
-                                   (removed ? u" is removed" : u" cannot be removed"));
-    };
-    settle(kCommonSavePath, u"a common save",
-           [](Orvex::Serialization::OxSerializer&, const Refuse&) { return std::optional<NotMeant>(); });
-    const std::u16string pendingSuspend = std::u16string(kSuspendSavePath) + u".new";
-    settle(kSuspendSavePath, u"a suspend save",
-           [&pendingSuspend](Orvex::Serialization::OxSerializer& data,
-                             const Refuse& cannotBeUsed) -> std::optional<NotMeant> {
-               uint32_t suspendId = 0;
-               if (!data.read32(suspendId)) {
-                   return cannotBeUsed("the body ends before the suspend id");
-               }
-               // The suspend writes its floor first, through this new file; one stopped before the
-               // rename never wrote the common save that would name it.
-               if (Orvex::IO::getFileKind(kCommonSavePath) == Orvex::IO::FileKind::kMissing) {
-                   return NotMeant{stoppedSuspendLine(pendingSuspend, "there is no common save"), u"its suspend save"};
-               }
-               Orvex::Serialization::OxSerializer common;
-               CSaveDataController container;
-               bool suspended = false;
-               int32_t named = 0;
-               if (!container.readContainer(common, kCommonSavePath) ||
-                   !CGameSerializer::peekGlobals(common.getBuffer(), kSuspendedFlag, suspended, kSuspendIdInt, named)) {
-                   return cannotBeUsed("the common save cannot be read to tell whether it names it");
-               }
-               // Whole and named: an older build wrote the common save first.
-               if (suspended && named != 0 && static_cast<uint32_t>(named) == suspendId) {
-                   return std::nullopt;
-               }
-               return NotMeant{stoppedSuspendLine(pendingSuspend, describeUnnamedSuspend(suspendId, suspended, named)),
-                               u"its suspend save"};
-           });
+    settleUnfinishedCommonSave();
+    settleUnfinishedSuspendSave();
+}
+
+void CGameSaveController::settleUnfinishedCommonSave() {
+    const std::u16string path = kCommonSavePath;
+    const std::u16string pending = path + u".new";
+    const std::u16string fault = unfinishedFault(pending, u"a common save");
+    Orvex::Serialization::OxSerializer data;
+    // Whole, it is what its writer meant to leave.
+    if (readUnfinishedSave(pending, fault, data)) {
+        putUnfinishedSaveInPlace(pending, path, fault);
+    }
+}
+
+void CGameSaveController::settleUnfinishedSuspendSave() {
+    const std::u16string path = kSuspendSavePath;
+    const std::u16string pending = path + u".new";
+    const std::u16string fault = unfinishedFault(pending, u"a suspend save");
+    Orvex::Serialization::OxSerializer data;
+    if (!readUnfinishedSave(pending, fault, data)) {
+        return;
+    }
+    uint32_t suspendId = 0;
+    if (!data.read32(suspendId)) {
+        removeUnfinishedSave(pending, cannotBeUsed(fault, "the body ends before the suspend id"), u"it");
+        return;
+    }
+    // The suspend writes its floor first, through this new file; one stopped before the rename
+    // never wrote the common save that would name it.
+    if (Orvex::IO::getFileKind(kCommonSavePath) == Orvex::IO::FileKind::kMissing) {
+        removeUnfinishedSave(pending, stoppedSuspendLine(pending, "there is no common save"), u"its suspend save");
+        return;
+    }
+    bool suspended = false;
+    int32_t named = 0;
+    if (!peekNamedSuspend(suspended, named)) {
+        removeUnfinishedSave(pending, cannotBeUsed(fault, "the common save cannot be read to tell whether it names it"),
+                             u"it");
+        return;
+    }
+    // Whole and named: an older build wrote the common save first.
+    if (suspended && named != 0 && static_cast<uint32_t>(named) == suspendId) {
+        putUnfinishedSaveInPlace(pending, path, fault);
+        return;
+    }
+    removeUnfinishedSave(pending, stoppedSuspendLine(pending, describeUnnamedSuspend(suspendId, suspended, named)),
+                         u"its suspend save");
 }
 
 }  // namespace Fenwarrow

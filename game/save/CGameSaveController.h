@@ -126,6 +126,9 @@ private:
     void setAsideUnnamedSuspendSave(const std::string& detail);
     static std::u16string stoppedSuspendLine(const std::u16string& path, const std::string& detail);
     static std::string describeUnnamedSuspend(uint32_t suspendId, bool suspended, int32_t named);
+    // The two halves of settleUnfinishedWrites.
+    static void settleUnfinishedCommonSave();
+    static void settleUnfinishedSuspendSave();
     // Sets aside a suspend save that is not a file (a named pipe, a directory, a dangling link
     // ...), which is never opened; true when there was one.
     bool setAsideSuspendSaveNotAFile();
