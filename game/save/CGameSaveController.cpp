@@ -18,6 +18,26 @@
 namespace Fenwarrow {
 namespace {
 
+// A line about a suspend save that will never be resumed: `why` it is let go.
+std::u16string diveLostLine(const std::u16string& path, const std::u16string& why) {
+    return path + u": " + why + u"; the suspended dive is lost";
+}
+
+// A suspend save that no common save names is what a suspend stopped between its two writes
+// leaves; `detail` says what the common save names instead.
+std::u16string stoppedSuspendLine(const std::u16string& path, const std::string& detail) {
+    return diveLostLine(
+        path, Orvex::System::widen(detail) + u": the program was stopped before the suspend's common save was written");
+}
+
+std::string describeUnnamedSuspend(uint32_t suspendId, bool suspended, int32_t named) {
+    if (!suspended || named == 0) {
+        return "the common save names no suspended game";
+    }
+    return "the common save names suspend " + std::to_string(static_cast<uint32_t>(named)) + ", not this save's " +
+           std::to_string(suspendId);
+}
+
 // How every line about the unfinished save at `pending` begins.
 std::u16string unfinishedFault(const std::u16string& pending, const std::u16string& what) {
     return pending + u": " + what + u" left unfinished by a program that was stopped ";
@@ -172,19 +192,6 @@ void CGameSaveController::setAsideSuspendSave(const std::string& reason) {
         setAsideUnreadable(kSuspendSavePath, u"the suspend save", reason, u"the game goes on without a suspended game");
 }
 
-std::u16string CGameSaveController::stoppedSuspendLine(const std::u16string& path, const std::string& detail) {
-    return path + u": " + Orvex::System::widen(detail) +
-           u": the program was stopped before the suspend's common save was written; the suspended dive is lost";
-}
-
-std::string CGameSaveController::describeUnnamedSuspend(uint32_t suspendId, bool suspended, int32_t named) {
-    if (!suspended || named == 0) {
-        return "the common save names no suspended game";
-    }
-    return "the common save names suspend " + std::to_string(static_cast<uint32_t>(named)) + ", not this save's " +
-           std::to_string(suspendId);
-}
-
 void CGameSaveController::setAsideUnnamedSuspendSave(const std::string& detail) {
     suspendError_ = detail;
     suspendSetAsidePath_ =
@@ -263,12 +270,11 @@ bool CGameSaveController::checkSuspendedGame(Dungeon::CDungeon& scratchFloor) {
         // The game data may still name a suspend of the run before, but nothing on disk does.
         if (!setAsidePath_.empty()) {
             suspendError_ = "the common save was set aside";
+            const std::u16string why =
+                u"the common save that would name it could not be read at this start (it is kept as " + setAsidePath_ +
+                u")";
             suspendSetAsidePath_ =
-                setAside(kSuspendSavePath,
-                         std::u16string(kSuspendSavePath) +
-                             u": the common save that would name it could not be read at this start (it is kept as " +
-                             setAsidePath_ + u"); the suspended dive is lost",
-                         u"the suspend save", u"");
+                setAside(kSuspendSavePath, diveLostLine(kSuspendSavePath, why), u"the suspend save", u"");
             return false;
         }
         // The suspend writes its floor first: nothing else leaves a suspend save with no common save.

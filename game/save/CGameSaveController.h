@@ -124,8 +124,6 @@ private:
     // A suspend save that no common save names is what a suspend stopped between its two writes
     // leaves; `detail` says what the common save names instead.
     void setAsideUnnamedSuspendSave(const std::string& detail);
-    static std::u16string stoppedSuspendLine(const std::u16string& path, const std::string& detail);
-    static std::string describeUnnamedSuspend(uint32_t suspendId, bool suspended, int32_t named);
     // The two halves of settleUnfinishedWrites.
     static void settleUnfinishedCommonSave();
     static void settleUnfinishedSuspendSave();
