@@ -24,10 +24,11 @@ std::u16string diveLostLine(const std::u16string& path, const std::u16string& wh
 }
 
 // A suspend save that no common save names is what a suspend stopped between its two writes
-// leaves; `detail` says what the common save names instead.
-std::u16string stoppedSuspendLine(const std::u16string& path, const std::string& detail) {
-    return diveLostLine(
-        path, Orvex::System::widen(detail) + u": the program was stopped before the suspend's common save was written");
+// leaves; `detail` says what the common save names instead. `probable` when nothing but the
+// files' times tells it from a suspend save let go since.
+std::u16string stoppedSuspendLine(const std::u16string& path, const std::string& detail, bool probable) {
+    return diveLostLine(path, Orvex::System::widen(detail) + u": the program was " + (probable ? u"probably " : u"") +
+                                  u"stopped before the suspend's common save was written");
 }
 
 std::string describeUnnamedSuspend(uint32_t suspendId, bool suspended, int32_t named) {
@@ -192,10 +193,10 @@ void CGameSaveController::setAsideSuspendSave(const std::string& reason) {
         setAsideUnreadable(kSuspendSavePath, u"the suspend save", reason, u"the game goes on without a suspended game");
 }
 
-void CGameSaveController::setAsideUnnamedSuspendSave(const std::string& detail) {
+void CGameSaveController::setAsideUnnamedSuspendSave(const std::string& detail, bool probable) {
     suspendError_ = detail;
     suspendSetAsidePath_ =
-        setAside(kSuspendSavePath, stoppedSuspendLine(kSuspendSavePath, detail), u"its suspend save", u"");
+        setAside(kSuspendSavePath, stoppedSuspendLine(kSuspendSavePath, detail, probable), u"its suspend save", u"");
 }
 
 void CGameSaveController::restoreSuspendMark(bool suspended, int32_t suspendId) {
@@ -278,7 +279,7 @@ bool CGameSaveController::checkSuspendedGame(Dungeon::CDungeon& scratchFloor) {
             return false;
         }
         // The suspend writes its floor first: nothing else leaves a suspend save with no common save.
-        setAsideUnnamedSuspendSave("there is no common save");
+        setAsideUnnamedSuspendSave("there is no common save", /*probable=*/false);
         return false;
     }
     Orvex::Serialization::OxSerializer data;
@@ -294,20 +295,20 @@ bool CGameSaveController::checkSuspendedGame(Dungeon::CDungeon& scratchFloor) {
     const int32_t named = gameData->getGlobalInt(kSuspendIdInt);
     if (!suspended || named == 0 || suspendId != static_cast<uint32_t>(named)) {
         // A suspend writes its floor before the common save that names it. A common save written
-        // after the floor that does not name it has heard of it and let it go: a resume, stopped
-        // before it deleted the save, or a save put back after its resume. An older one never
-        // heard of it: the suspend was stopped between its two writes.
+        // after the floor that does not name it has most likely heard of it and let it go: a
+        // resume, stopped before it deleted the save, or a save put back after its resume. An
+        // older one most likely never heard of it: the suspend was stopped between its two
+        // writes. Only the files' times tell the two apart, and the line says so.
+        const std::string names = describeUnnamedSuspend(suspendId, suspended, named);
         int64_t suspendTime = 0;
         int64_t commonTime = 0;
         if (Orvex::IO::getModificationTime(kSuspendSavePath, suspendTime) &&
             Orvex::IO::getModificationTime(kCommonSavePath, commonTime) && commonTime > suspendTime) {
-            setAsideSuspendSave(!suspended || named == 0
-                                    ? "the common save records no suspended game (it was resumed or ended)"
-                                    : "it belongs to another suspended game (suspend id " + std::to_string(suspendId) +
-                                          ", the common save's is " + std::to_string(static_cast<uint32_t>(named)) +
-                                          ")");
+            setAsideSuspendSave(names + ", and was written after it: " +
+                                (!suspended || named == 0 ? "the suspended game was probably resumed or ended"
+                                                          : "this save is probably of an earlier suspend"));
         } else {
-            setAsideUnnamedSuspendSave(describeUnnamedSuspend(suspendId, suspended, named));
+            setAsideUnnamedSuspendSave(names, /*probable=*/true);
         }
         return false;
     }
@@ -415,7 +416,8 @@ void CGameSaveController::settleUnfinishedSuspendSave() {
     // The suspend writes its floor first, through this new file; one stopped before the rename
     // never wrote the common save that would name it.
     if (Orvex::IO::getFileKind(kCommonSavePath) == Orvex::IO::FileKind::kMissing) {
-        removeUnfinishedSave(pending, stoppedSuspendLine(pending, "there is no common save"), u"its suspend save");
+        removeUnfinishedSave(pending, stoppedSuspendLine(pending, "there is no common save", /*probable=*/false),
+                             u"its suspend save");
         return;
     }
     bool suspended = false;
@@ -430,8 +432,9 @@ void CGameSaveController::settleUnfinishedSuspendSave() {
         putUnfinishedSaveInPlace(pending, path, fault);
         return;
     }
-    removeUnfinishedSave(pending, stoppedSuspendLine(pending, describeUnnamedSuspend(suspendId, suspended, named)),
-                         u"its suspend save");
+    removeUnfinishedSave(
+        pending, stoppedSuspendLine(pending, describeUnnamedSuspend(suspendId, suspended, named), /*probable=*/false),
+        u"its suspend save");
 }
 
 }  // namespace Fenwarrow

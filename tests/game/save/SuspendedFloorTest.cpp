@@ -428,12 +428,13 @@ TEST_F(SuspendedFloor, OnlyASuspendSaveThatCanBeResumedIsOffered) {
         return "c001.bin: the suspend save cannot be read (" + reason;
     };
     // A suspend writes its floor first: one that the common save does not name, and that is not
-    // older than it, is left by a suspend stopped between its writes. One that the common save
-    // written after it lets go was resumed or ended already (a save put back, here).
-    const auto stopped = [](const std::string& detail) {
-        return "c001.bin: " + detail +
-               ": the program was stopped before the suspend's common save was written; the suspended dive is "
-               "lost; its suspend save is kept as c001.bin.bad\n";
+    // older than it, was probably left by a suspend stopped between its writes. One that the
+    // common save written after it lets go was probably resumed or ended already (a save put
+    // back, here). Only the files' times tell the two apart; with no common save it is certain.
+    const auto stopped = [](const std::string& detail, const std::string& how = "") {
+        return "c001.bin: " + detail + ": the program was " + how +
+               "stopped before the suspend's common save was written; the suspended dive is lost; its suspend save "
+               "is kept as c001.bin.bad\n";
     };
     const struct {
         const char* what;
@@ -449,13 +450,17 @@ TEST_F(SuspendedFloor, OnlyASuspendSaveThatCanBeResumedIsOffered) {
         {"with no common save", second, secondId, stopped("there is no common save"), false},
         {"of an earlier suspend", first, secondId,
          stopped("the common save names suspend " + std::to_string(secondId) + ", not this save's " +
-                 std::to_string(firstId))},
-        {"named by no common save", second, 0, stopped("the common save names no suspended game")},
+                     std::to_string(firstId),
+                 "probably ")},
+        {"named by no common save", second, 0, stopped("the common save names no suspended game", "probably ")},
         {"resumed already", second, 0,
-         unreadable("the common save records no suspended game (it was resumed or ended)"), true, true},
+         unreadable("the common save names no suspended game, and was written after it: the suspended game was "
+                    "probably resumed or ended)"),
+         true, true},
         {"of an earlier suspend, its common save newer", first, secondId,
-         unreadable("it belongs to another suspended game (suspend id " + std::to_string(firstId) +
-                    ", the common save's is " + std::to_string(secondId) + ")"),
+         unreadable("the common save names suspend " + std::to_string(secondId) + ", not this save's " +
+                    std::to_string(firstId) +
+                    ", and was written after it: this save is probably of an earlier suspend)"),
          true, true},
         {"damaged", cut, secondId, unreadable("the body ends before its compressed data does")},
         {"its floor cut in half", withBody(halfBody), secondId, unreadable("the floor: ")},
