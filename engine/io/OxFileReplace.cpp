@@ -98,4 +98,26 @@ std::u16string setAside(const std::u16string& path) {
     return {};
 }
 
+std::u16string NonFileClearing::describeOutcome() const {
+    if (kind == FileKind::kDirectory) {
+        return cleared ? u"it is kept as " + keptAs : u"it cannot be set aside";
+    }
+    return cleared ? u"it is removed" : u"it cannot be removed";
+}
+
+NonFileClearing clearNonFile(const std::u16string& path) {
+    NonFileClearing clearing;
+    clearing.kind = getFileKind(path);
+    if (!clearing.found()) {
+        return clearing;
+    }
+    if (clearing.kind == FileKind::kDirectory) {
+        clearing.keptAs = setAside(path);
+        clearing.cleared = !clearing.keptAs.empty();
+    } else {
+        clearing.cleared = deleteFileIfExists(path);
+    }
+    return clearing;
+}
+
 }  // namespace Orvex::IO

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/io/OxFileStreamIO.h"
+#include "engine/io/OxPathUtility.h"
 
 namespace Orvex::IO {
 
@@ -30,5 +31,25 @@ bool finishReplacement(const std::u16string& pending);
 // it gets the first free name of path + ".bad", path + ".bad1", ... path + ".bad99", which is
 // returned; empty, with nothing moved, when none can be taken.
 std::u16string setAside(const std::u16string& path);
+
+// What clearNonFile found at a name and what it did there.
+struct NonFileClearing {
+    FileKind kind = FileKind::kMissing;  // what stood there
+    bool cleared = false;                // the name is free now
+    std::u16string keptAs;               // the name a directory was given; empty otherwise
+
+    // Something that is no file stood there: the caller owes a line naming it.
+    bool found() const { return kind != FileKind::kMissing && kind != FileKind::kFile; }
+    // What a line says was done: "it is kept as NAME", "it cannot be set aside", "it is
+    // removed" or "it cannot be removed".
+    std::u16string describeOutcome() const;
+};
+
+// Frees a name the program writes of what stands there and is no file, which would fail every
+// write of that name (a directory) or hold up whatever opened it as a file (a named pipe waits
+// for a writer). A directory cannot be removed and may hold what someone wants back: it is set
+// aside (setAside). Anything else (a named pipe, a device, a socket, a dangling link, what cannot
+// be examined) is removed. A file, or nothing, is left as it is.
+NonFileClearing clearNonFile(const std::u16string& path);
 
 }  // namespace Orvex::IO

@@ -50,6 +50,13 @@ constexpr ItemScript kItemScripts[] = {
 };
 constexpr uint32_t kItemScriptCount = sizeof(kItemScripts) / sizeof(kItemScripts[0]);
 
+// How a refusal names the record at `index` (from 0) of a list of `count`: counted from 1, as a
+// reader counts, and said so.
+std::string nthRecord(const char* list, uint32_t index, uint32_t count) {
+    return std::string(list) + " record " + std::to_string(index + 1) + " of " + std::to_string(count) +
+           " (counted from 1)";
+}
+
 }  // namespace
 
 bool CDungeon::saveFloor(Orvex::Serialization::OxSerializer& serializer) {
@@ -332,18 +339,19 @@ bool CDungeon::loadCellObjects(Orvex::Serialization::OxSerializer& serializer, C
         // Identities are unique and never 0 (the empty slot); a file that repeats one would
         // put one object twice into the turn order or onto the map.
         if (!serializer.read32(identity) || identity == 0 || info.findCellObject(identity) != nullptr) {
-            return refuseLoad("actor " + std::to_string(i) + " has no identity of its own", start);
+            return refuseLoad(nthRecord("actor", i, actors) + " has no identity of its own", start);
         }
         if (!deserializeActor(serializer, context, actor)) {
-            return refuseLoad("actor " + std::to_string(i) + " cannot be read (its actor, items or script data)",
+            return refuseLoad(nthRecord("actor", i, actors) + " cannot be read (its actor, items or script data)",
                               start);
         }
         if (identity == playerIdentity) {
             // A floor whose player is no player would take no keys and could not be suspended
             // again: the dive would be gone.
             if (actor->getActorType() != Actor::CActor::kPlayer) {
-                return refuseLoad("the player's identity names actor " + std::to_string(i) +
-                                      ", which is no player (actor type " + std::to_string(actor->getActorType()) + ")",
+                return refuseLoad("the player's identity " + std::to_string(playerIdentity) + " names " +
+                                      nthRecord("actor", i, actors) + ", which is no player (actor type " +
+                                      std::to_string(actor->getActorType()) + ")",
                                   playerStart);
             }
             playerFound = true;
@@ -368,10 +376,10 @@ bool CDungeon::loadCellObjects(Orvex::Serialization::OxSerializer& serializer, C
         uint32_t identity = 0;
         std::shared_ptr<Item::CItem> item;
         if (!serializer.read32(identity) || identity == 0 || info.findCellObject(identity) != nullptr) {
-            return refuseLoad("floor item " + std::to_string(i) + " has no identity of its own", start);
+            return refuseLoad(nthRecord("floor item", i, items) + " has no identity of its own", start);
         }
         if (!deserializeItem(serializer, context, item)) {
-            return refuseLoad("floor item " + std::to_string(i) + " cannot be read (an unknown item or a short record)",
+            return refuseLoad(nthRecord("floor item", i, items) + " cannot be read (an unknown item or a short record)",
                               start);
         }
         item->setCell(nullptr);

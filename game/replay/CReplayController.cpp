@@ -19,6 +19,8 @@ constexpr char16_t kReplayDirectory[] = u"Replay/";
 constexpr char16_t kBaseName[] = u"replay";
 constexpr char16_t kReplaySuffix[] = u".lrd";
 constexpr char16_t kChunkSuffix[] = u".tmp";
+// What a file is written under beside its name until it is whole (see replaceFileAtomically).
+constexpr char16_t kPendingSuffix[] = u".new";
 
 bool endsWith(const std::u16string& text, const std::u16string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -36,6 +38,30 @@ bool isChunkName(const std::u16string& name) {
     return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()),
                        name.end() - static_cast<std::ptrdiff_t>(suffix.size()),
                        [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Whether a name in "Temp/" is the one a chunk is written under before it takes its own.
+bool isPendingChunkName(const std::u16string& name) {
+    const std::u16string suffix = kPendingSuffix;
+    return endsWith(name, suffix) && isChunkName(name.substr(0, name.size() - suffix.size()));
+}
+
+// How every line about a replay file whose writing a stopped program left unfinished begins.
+std::u16string unfinishedFault(const std::u16string& pending) {
+    return pending + u": a replay file left unfinished by a program that was stopped ";
+}
+
+// Takes what is no file at an unfinished replay file's name away, with a line; true when there
+// was such a thing. It is never opened: a named pipe would wait for a writer for good.
+bool clearUnfinishedNonFile(const std::u16string& pending) {
+    const Orvex::IO::NonFileClearing clearing = Orvex::IO::clearNonFile(pending);
+    if (!clearing.found()) {
+        return false;
+    }
+    Orvex::System::errorOutput(unfinishedFault(pending) + u"cannot be used (" +
+                               Orvex::System::widen(Orvex::IO::describeFileKind(clearing.kind)) + u"); " +
+                               clearing.describeOutcome());
+    return true;
 }
 
 // Chunk 0 goes last: a program stopped halfway through leaves a run that starts at chunk 0,
@@ -367,8 +393,27 @@ bool CReplayController::isSavedAlready(const CReplayInfo& run) {
 }
 
 void CReplayController::settleUnfinishedWrites() {
+    // What stands at a chunk's name, or at the name the chunk is written under first, and is no
+    // file would be refused at every reset and would fail the write of that chunk at every try: it
+    // goes once, here, and first, so that a whole chunk left unfinished can still take its name.
+    for (const std::u16string& name : Orvex::IO::listAllNames(kTempDirectory)) {
+        const std::u16string path = kTempDirectory + name;
+        if (isPendingChunkName(name)) {
+            clearUnfinishedNonFile(path);
+        } else if (isChunkName(name)) {
+            const Orvex::IO::NonFileClearing clearing = Orvex::IO::clearNonFile(path);
+            if (clearing.found()) {
+                Orvex::System::errorOutput(path + u": the replay chunk is refused: " +
+                                           Orvex::System::widen(Orvex::IO::describeFileKind(clearing.kind)) + u"; " +
+                                           clearing.describeOutcome());
+            }
+        }
+    }
     for (const char16_t* directory : {kReplayDirectory, kTempDirectory}) {
         for (const std::u16string& pending : Orvex::IO::findUnfinishedReplacements(directory)) {
+            if (clearUnfinishedNonFile(pending)) {
+                continue;
+            }
             // A whole file was written and only its rename is missing: it is what the writer
             // meant to leave. Anything less is a fragment that no later write would clear away.
             CReplayInfo written;
@@ -376,27 +421,8 @@ void CReplayController::settleUnfinishedWrites() {
                 continue;
             }
             const bool removed = Orvex::IO::deleteFileIfExists(pending);
-            Orvex::System::errorOutput(pending + u": a replay file left unfinished by a program that was stopped " +
-                                       (removed ? u"is removed" : u"cannot be removed"));
+            Orvex::System::errorOutput(unfinishedFault(pending) + (removed ? u"is removed" : u"cannot be removed"));
         }
-    }
-    // What stands at a chunk's name and is no file would be refused at every reset, and would
-    // fail the write of that chunk at every try: it goes once, here.
-    for (const std::u16string& name : Orvex::IO::listAllNames(kTempDirectory)) {
-        const std::u16string path = kTempDirectory + name;
-        const Orvex::IO::FileKind kind = Orvex::IO::getFileKind(path);
-        if (!isChunkName(name) || kind == Orvex::IO::FileKind::kFile) {
-            continue;
-        }
-        const std::u16string fault =
-            path + u": the replay chunk is refused: " + Orvex::System::widen(Orvex::IO::describeFileKind(kind));
-        if (kind != Orvex::IO::FileKind::kDirectory) {
-            Orvex::System::errorOutput(
-                fault + (Orvex::IO::deleteFileIfExists(path) ? u"; it is removed" : u"; it cannot be removed"));
-            continue;
-        }
-        const std::u16string aside = Orvex::IO::setAside(path);
-        Orvex::System::errorOutput(fault + (aside.empty() ? u"; it cannot be set aside" : u"; it is kept as " + aside));
     }
 }
 

@@ -128,7 +128,8 @@ private:
     static bool isSavedAlready(const CReplayInfo& run);
     // Replay and chunk files whose writing a stopped program left unfinished (".new"): a whole
     // one takes its place, any other is removed, a named pipe or a link in its place too. What
-    // stands at a chunk's name and is no file is removed, or set aside when it is a directory.
+    // stands at a chunk's name, or at the name a chunk is written under first, and is no file is
+    // removed, or set aside when it is a directory, with a line.
     static void settleUnfinishedWrites();
     static bool saveTimeNamed(const CReplayInfo& info);
 

@@ -1,7 +1,5 @@
 #include "game/save/CGameSaveController.h"
 
-#include <functional>
-#include <optional>
 #include <string>
 
 #include "engine/io/OxFileReplace.h"
@@ -18,6 +16,86 @@
 #include "game/services/IGameContext.h"
 
 namespace Fenwarrow {
+namespace {
+
+// A line about a suspend save that will never be resumed: `why` it is let go.
+std::u16string diveLostLine(const std::u16string& path, const std::u16string& why) {
+    return path + u": " + why + u"; the suspended dive is lost";
+}
+
+// A suspend save that no common save names is what a suspend stopped between its two writes
+// leaves; `detail` says what the common save names instead. `probable` when nothing but the
+// files' times tells it from a suspend save let go since.
+std::u16string stoppedSuspendLine(const std::u16string& path, const std::string& detail, bool probable) {
+    return diveLostLine(path, Orvex::System::widen(detail) + u": the program was " + (probable ? u"probably " : u"") +
+                                  u"stopped before the suspend's common save was written");
+}
+
+std::string describeUnnamedSuspend(uint32_t suspendId, bool suspended, int32_t named) {
+    if (!suspended || named == 0) {
+        return "the common save names no suspended game";
+    }
+    return "the common save names suspend " + std::to_string(static_cast<uint32_t>(named)) + ", not this save's " +
+           std::to_string(suspendId);
+}
+
+// How every line about the unfinished save at `pending` begins.
+std::u16string unfinishedFault(const std::u16string& pending, const std::u16string& what) {
+    return pending + u": " + what + u" left unfinished by a program that was stopped ";
+}
+
+std::u16string cannotBeUsed(const std::u16string& fault, const std::string& reason) {
+    return fault + u"cannot be used (" + Orvex::System::widen(reason) + u")";
+}
+
+// An unfinished save that is not what its writer meant to leave: no later write would clear it.
+void removeUnfinishedSave(const std::u16string& pending, const std::u16string& fault, const std::u16string& subject) {
+    const bool removed = Orvex::IO::deleteFileIfExists(pending);
+    Orvex::System::errorOutput(fault + u"; " + subject + (removed ? u" is removed" : u" cannot be removed"));
+}
+
+void putUnfinishedSaveInPlace(const std::u16string& pending, const std::u16string& path, const std::u16string& fault) {
+    if (Orvex::IO::finishReplacement(pending)) {
+        Orvex::System::errorOutput(fault + u"is whole; it is put in place");
+    } else {
+        Orvex::System::errorOutput(fault + u"is whole but cannot be renamed to " + path + u"; it stays");
+    }
+}
+
+// Reads the unfinished save at `pending` into `data`; false when there is none, and when what is
+// there is no file or does not read whole, which goes with a line.
+bool readUnfinishedSave(const std::u16string& pending, const std::u16string& fault,
+                        Orvex::Serialization::OxSerializer& data) {
+    // What is no file is never opened (a named pipe would wait for a writer for good), and a
+    // directory left there would fail every later save of that name.
+    const Orvex::IO::NonFileClearing clearing = Orvex::IO::clearNonFile(pending);
+    if (clearing.found()) {
+        Orvex::System::errorOutput(cannotBeUsed(fault, Orvex::IO::describeFileKind(clearing.kind)) + u"; " +
+                                   clearing.describeOutcome());
+        return false;
+    }
+    if (clearing.kind == Orvex::IO::FileKind::kMissing) {
+        return false;
+    }
+    CSaveDataController container;
+    if (!container.readContainer(data, pending)) {
+        removeUnfinishedSave(pending, cannotBeUsed(fault, container.getLastError()), u"it");
+        return false;
+    }
+    return true;
+}
+
+// The suspend the common save names: `suspended` and the id `named`; false when the common save
+// cannot be read to tell.
+bool peekNamedSuspend(bool& suspended, int32_t& named) {
+    Orvex::Serialization::OxSerializer common;
+    CSaveDataController container;
+    return container.readContainer(common, CGameSaveController::kCommonSavePath) &&
+           CGameSerializer::peekGlobals(common.getBuffer(), CGameSaveController::kSuspendedFlag, suspended,
+                                        CGameSaveController::kSuspendIdInt, named);
+}
+
+}  // namespace
 
 CGameSaveController::CGameSaveController(IGameContext& game, CSettingDataManager& settings, int32_t currentSceneId)
     : game_(game), settings_(settings), currentSceneId_(currentSceneId) {}
@@ -115,23 +193,10 @@ void CGameSaveController::setAsideSuspendSave(const std::string& reason) {
         setAsideUnreadable(kSuspendSavePath, u"the suspend save", reason, u"the game goes on without a suspended game");
 }
 
-std::u16string CGameSaveController::stoppedSuspendLine(const std::u16string& path, const std::string& detail) {
-    return path + u": " + Orvex::System::widen(detail) +
-           u": the program was stopped before the suspend's common save was written; the suspended dive is lost";
-}
-
-std::string CGameSaveController::describeUnnamedSuspend(uint32_t suspendId, bool suspended, int32_t named) {
-    if (!suspended || named == 0) {
-        return "the common save names no suspended game";
-    }
-    return "the common save names suspend " + std::to_string(static_cast<uint32_t>(named)) + ", not this save's " +
-           std::to_string(suspendId);
-}
-
-void CGameSaveController::setAsideUnnamedSuspendSave(const std::string& detail) {
+void CGameSaveController::setAsideUnnamedSuspendSave(const std::string& detail, bool probable) {
     suspendError_ = detail;
     suspendSetAsidePath_ =
-        setAside(kSuspendSavePath, stoppedSuspendLine(kSuspendSavePath, detail), u"its suspend save", u"");
+        setAside(kSuspendSavePath, stoppedSuspendLine(kSuspendSavePath, detail, probable), u"its suspend save", u"");
 }
 
 void CGameSaveController::restoreSuspendMark(bool suspended, int32_t suspendId) {
@@ -206,16 +271,15 @@ bool CGameSaveController::checkSuspendedGame(Dungeon::CDungeon& scratchFloor) {
         // The game data may still name a suspend of the run before, but nothing on disk does.
         if (!setAsidePath_.empty()) {
             suspendError_ = "the common save was set aside";
+            const std::u16string why =
+                u"the common save that would name it could not be read at this start (it is kept as " + setAsidePath_ +
+                u")";
             suspendSetAsidePath_ =
-                setAside(kSuspendSavePath,
-                         std::u16string(kSuspendSavePath) +
-                             u": the common save that would name it could not be read at this start (it is kept as " +
-                             setAsidePath_ + u"); the suspended dive is lost",
-                         u"the suspend save", u"");
+                setAside(kSuspendSavePath, diveLostLine(kSuspendSavePath, why), u"the suspend save", u"");
             return false;
         }
         // The suspend writes its floor first: nothing else leaves a suspend save with no common save.
-        setAsideUnnamedSuspendSave("there is no common save");
+        setAsideUnnamedSuspendSave("there is no common save", /*probable=*/false);
         return false;
     }
     Orvex::Serialization::OxSerializer data;
@@ -231,20 +295,20 @@ bool CGameSaveController::checkSuspendedGame(Dungeon::CDungeon& scratchFloor) {
     const int32_t named = gameData->getGlobalInt(kSuspendIdInt);
     if (!suspended || named == 0 || suspendId != static_cast<uint32_t>(named)) {
         // A suspend writes its floor before the common save that names it. A common save written
-        // after the floor that does not name it has heard of it and let it go: a resume, stopped
-        // before it deleted the save, or a save put back after its resume. An older one never
-        // heard of it: the suspend was stopped between its two writes.
+        // after the floor that does not name it has most likely heard of it and let it go: a
+        // resume, stopped before it deleted the save, or a save put back after its resume. An
+        // older one most likely never heard of it: the suspend was stopped between its two
+        // writes. Only the files' times tell the two apart, and the line says so.
+        const std::string names = describeUnnamedSuspend(suspendId, suspended, named);
         int64_t suspendTime = 0;
         int64_t commonTime = 0;
         if (Orvex::IO::getModificationTime(kSuspendSavePath, suspendTime) &&
             Orvex::IO::getModificationTime(kCommonSavePath, commonTime) && commonTime > suspendTime) {
-            setAsideSuspendSave(!suspended || named == 0
-                                    ? "the common save records no suspended game (it was resumed or ended)"
-                                    : "it belongs to another suspended game (suspend id " + std::to_string(suspendId) +
-                                          ", the common save's is " + std::to_string(static_cast<uint32_t>(named)) +
-                                          ")");
+            setAsideSuspendSave(names + ", and was written after it: " +
+                                (!suspended || named == 0 ? "the suspended game was probably resumed or ended"
+                                                          : "this save is probably of an earlier suspend"));
         } else {
-            setAsideUnnamedSuspendSave(describeUnnamedSuspend(suspendId, suspended, named));
+            setAsideUnnamedSuspendSave(names, /*probable=*/true);
         }
         return false;
     }
@@ -321,82 +385,56 @@ bool CGameSaveController::loadSuspendedGame(Dungeon::CDungeon& floor) {
 }
 
 void CGameSaveController::settleUnfinishedWrites() {
-    // Why a whole new file is not what its writer meant to leave, and how the line names it.
-    struct NotMeant {
-        std::u16string fault;
-        std::u16string subject;
-    };
-    using Refuse = std::function<NotMeant(const std::string& reason)>;
-    using Meant = std::function<std::optional<NotMeant>(Orvex::Serialization::OxSerializer&, const Refuse&)>;
-    const auto settle = [](const std::u16string& path, const std::u16string& what, const Meant& meant) {
-        const std::u16string pending = path + u".new";
-        const Orvex::IO::FileKind kind = Orvex::IO::getFileKind(pending);
-        if (kind == Orvex::IO::FileKind::kMissing) {
-            return;
-        }
-        const std::u16string fault = pending + u": " + what + u" left unfinished by a program that was stopped ";
-        const Refuse cannotBeUsed = [&fault](const std::string& reason) {
-            return NotMeant{fault + u"cannot be used (" + Orvex::System::widen(reason) + u")", u"it"};
-        };
-        if (kind == Orvex::IO::FileKind::kDirectory) {
-            // It cannot be removed, and left there it would fail every later save of that name.
-            const NotMeant why = cannotBeUsed(Orvex::IO::describeFileKind(kind));
-            setAside(pending, why.fault, why.subject, u"");
-            return;
-        }
-        std::optional<NotMeant> why;
-        Orvex::Serialization::OxSerializer data;
-        CSaveDataController container;
-        if (kind != Orvex::IO::FileKind::kFile) {
-            // Never opened: a named pipe would wait for a writer for good.
-            why = cannotBeUsed(Orvex::IO::describeFileKind(kind));
-        } else if (!container.readContainer(data, pending)) {
-            why = cannotBeUsed(container.getLastError());
-        } else {
-            why = meant(data, cannotBeUsed);
-        }
-        if (!why) {
-            if (Orvex::IO::finishReplacement(pending)) {
-                Orvex::System::errorOutput(fault + u"is whole; it is put in place");
-            } else {
-                Orvex::System::errorOutput(fault + u"is whole but cannot be renamed to " + path + u"; it stays");
-            }
-            return;
-        }
-        const bool removed = Orvex::IO::deleteFileIfExists(pending);
-        Orvex::System::errorOutput(why->fault + u"; " + why->subject +
-                                   (removed ? u" is removed" : u" cannot be removed"));
-    };
-    settle(kCommonSavePath, u"a common save",
-           [](Orvex::Serialization::OxSerializer&, const Refuse&) { return std::optional<NotMeant>(); });
-    const std::u16string pendingSuspend = std::u16string(kSuspendSavePath) + u".new";
-    settle(kSuspendSavePath, u"a suspend save",
-           [&pendingSuspend](Orvex::Serialization::OxSerializer& data,
-                             const Refuse& cannotBeUsed) -> std::optional<NotMeant> {
-               uint32_t suspendId = 0;
-               if (!data.read32(suspendId)) {
-                   return cannotBeUsed("the body ends before the suspend id");
-               }
-               // The suspend writes its floor first, through this new file; one stopped before the
-               // rename never wrote the common save that would name it.
-               if (Orvex::IO::getFileKind(kCommonSavePath) == Orvex::IO::FileKind::kMissing) {
-                   return NotMeant{stoppedSuspendLine(pendingSuspend, "there is no common save"), u"its suspend save"};
-               }
-               Orvex::Serialization::OxSerializer common;
-               CSaveDataController container;
-               bool suspended = false;
-               int32_t named = 0;
-               if (!container.readContainer(common, kCommonSavePath) ||
-                   !CGameSerializer::peekGlobals(common.getBuffer(), kSuspendedFlag, suspended, kSuspendIdInt, named)) {
-                   return cannotBeUsed("the common save cannot be read to tell whether it names it");
-               }
-               // Whole and named: an older build wrote the common save first.
-               if (suspended && named != 0 && static_cast<uint32_t>(named) == suspendId) {
-                   return std::nullopt;
-               }
-               return NotMeant{stoppedSuspendLine(pendingSuspend, describeUnnamedSuspend(suspendId, suspended, named)),
-                               u"its suspend save"};
-           });
+    settleUnfinishedCommonSave();
+    settleUnfinishedSuspendSave();
+}
+
+void CGameSaveController::settleUnfinishedCommonSave() {
+    const std::u16string path = kCommonSavePath;
+    const std::u16string pending = path + u".new";
+    const std::u16string fault = unfinishedFault(pending, u"a common save");
+    Orvex::Serialization::OxSerializer data;
+    // Whole, it is what its writer meant to leave.
+    if (readUnfinishedSave(pending, fault, data)) {
+        putUnfinishedSaveInPlace(pending, path, fault);
+    }
+}
+
+void CGameSaveController::settleUnfinishedSuspendSave() {
+    const std::u16string path = kSuspendSavePath;
+    const std::u16string pending = path + u".new";
+    const std::u16string fault = unfinishedFault(pending, u"a suspend save");
+    Orvex::Serialization::OxSerializer data;
+    if (!readUnfinishedSave(pending, fault, data)) {
+        return;
+    }
+    uint32_t suspendId = 0;
+    if (!data.read32(suspendId)) {
+        removeUnfinishedSave(pending, cannotBeUsed(fault, "the body ends before the suspend id"), u"it");
+        return;
+    }
+    // The suspend writes its floor first, through this new file; one stopped before the rename
+    // never wrote the common save that would name it.
+    if (Orvex::IO::getFileKind(kCommonSavePath) == Orvex::IO::FileKind::kMissing) {
+        removeUnfinishedSave(pending, stoppedSuspendLine(pending, "there is no common save", /*probable=*/false),
+                             u"its suspend save");
+        return;
+    }
+    bool suspended = false;
+    int32_t named = 0;
+    if (!peekNamedSuspend(suspended, named)) {
+        removeUnfinishedSave(pending, cannotBeUsed(fault, "the common save cannot be read to tell whether it names it"),
+                             u"it");
+        return;
+    }
+    // Whole and named: an older build wrote the common save first.
+    if (suspended && named != 0 && static_cast<uint32_t>(named) == suspendId) {
+        putUnfinishedSaveInPlace(pending, path, fault);
+        return;
+    }
+    removeUnfinishedSave(
+        pending, stoppedSuspendLine(pending, describeUnnamedSuspend(suspendId, suspended, named), /*probable=*/false),
+        u"its suspend save");
 }
 
 }  // namespace Fenwarrow

@@ -78,10 +78,11 @@ public:
     // One that cannot be resumed is set aside, as a damaged one is at resuming, so that it is
     // neither offered again nor taken for a sound one, with a line that says why: damaged; the
     // common save that could name it set aside at this start (loadCommonData of this
-    // controller, or noteCommonSaveSetAside); resumed or ended already, or of another suspend,
-    // when a common save written after it names no suspend or another; otherwise, with no
-    // common save or an older one that does not name it, left by a suspend stopped between its
-    // two writes, whose dive is lost.
+    // controller, or noteCommonSaveSetAside); with no common save, left by a suspend stopped
+    // between its two writes, whose dive is lost. Beside a common save that names no suspend or
+    // another, only the files' times tell why, and the line says "probably": resumed or ended
+    // already, or of an earlier suspend, when the common save was written after it; otherwise
+    // left by a suspend stopped between its two writes.
     // A sound one whose floor the game's own data cannot set up (its title image is not in the
     // archives) is not offered and stays, with a line.
     bool checkSuspendedGame(Dungeon::CDungeon& scratchFloor);
@@ -122,10 +123,12 @@ private:
                                              const std::string& reason, const std::u16string& without);
     void setAsideSuspendSave(const std::string& reason);
     // A suspend save that no common save names is what a suspend stopped between its two writes
-    // leaves; `detail` says what the common save names instead.
-    void setAsideUnnamedSuspendSave(const std::string& detail);
-    static std::u16string stoppedSuspendLine(const std::u16string& path, const std::string& detail);
-    static std::string describeUnnamedSuspend(uint32_t suspendId, bool suspended, int32_t named);
+    // leaves; `detail` says what the common save names instead, and the line says "probably"
+    // when that cause is `probable` only.
+    void setAsideUnnamedSuspendSave(const std::string& detail, bool probable);
+    // The two halves of settleUnfinishedWrites.
+    static void settleUnfinishedCommonSave();
+    static void settleUnfinishedSuspendSave();
     // Sets aside a suspend save that is not a file (a named pipe, a directory, a dangling link
     // ...), which is never opened; true when there was one.
     bool setAsideSuspendSaveNotAFile();

@@ -72,7 +72,7 @@ bool CScriptController::setupState(const uint8_t* bytes, uint32_t size, uint32_t
         close();
         return false;
     }
-    const char* name = chunkName_.empty() ? kDefaultChunkName : chunkName_.c_str();
+    const char* name = chunkNameOrDefault();
     // A chunk the cache refuses (a name longer than its record holds) could never run.
     if (api_->getChunks().addChunk(name, bytes, size) == nullptr) {
         Orvex::System::debugOutput(u"Lua chunk not cached: " + Orvex::System::widen(name));
@@ -102,7 +102,7 @@ bool CScriptController::runMain() {
     if (!hasState()) {
         return false;
     }
-    const char* name = chunkName_.empty() ? kDefaultChunkName : chunkName_.c_str();
+    const char* name = chunkNameOrDefault();
     if (api_->doChunk(name) != 0) {
         close();
         return false;
@@ -120,6 +120,10 @@ void CScriptController::close() {
     api_.reset();
     memoryBlock_.reset();
     scriptPath_.clear();
+}
+
+const char* CScriptController::chunkNameOrDefault() const {
+    return chunkName_.empty() ? kDefaultChunkName : chunkName_.c_str();
 }
 
 void CScriptController::fillZeros(std::vector<CScriptValue>& results, int resultCount) const {
@@ -159,7 +163,7 @@ bool CScriptController::pushFunction(lua_State* L, const std::string& name) {
         missingTold_.push_back(name);
         // Named as the script is everywhere else (and in Lua's own messages): by its chunk name,
         // the path without the archive's ".lcd".
-        const char* chunk = chunkName_.empty() ? kDefaultChunkName : chunkName_.c_str();
+        const char* chunk = chunkNameOrDefault();
         Orvex::System::errorOutput(Orvex::System::widen(chunk) + u": the script has no function " +
                                    Orvex::System::widen(name) + u"; calls of it do nothing");
     }

@@ -75,6 +75,8 @@ public:
     const std::vector<std::shared_ptr<IScriptCommand>>& getModules() const { return modules_; }
 
 private:
+    // The name the script's chunk is cached and run under: its path, or the default one.
+    const char* chunkNameOrDefault() const;
     void fillZeros(std::vector<CScriptValue>& results, int resultCount) const;
     // Pushes the global `name` when it is a function; otherwise tells of it (once) and pushes
     // nothing.

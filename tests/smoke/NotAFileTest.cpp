@@ -142,10 +142,11 @@ TEST_F(NotAFileInItsPlace, TheSavesAreNamedAndTheTitleIsReached) {
     }
 }
 
-// A chunk in Temp/ that is not a file is removed at the start, or set aside when it is a folder,
-// said once (not again at the reset of a new game), and the new game's recording writes that
-// chunk; an unfinished new chunk or replay that is not a file is removed; a replay in Replay/
-// that is not a file, chosen from the title's list, is not played and the title goes on.
+// A chunk in Temp/ that is not a file, or what is no file at the name the chunk is written under
+// first, is removed at the start, or set aside when it is a folder, said once (not again at the
+// reset of a new game), and the new game's recording writes that chunk; an unfinished new replay
+// that is not a file is removed; a replay in Replay/ that is not a file, chosen from the title's
+// list, is not played and the title goes on.
 TEST_F(NotAFileInItsPlace, TheReplaysAndTheirChunksAreNamedAndTheTitleIsReached) {
     // "Replay", its newest file; refused, the title's message goes with a press and "quit" is two
     // entries below "replay".
@@ -168,15 +169,20 @@ TEST_F(NotAFileInItsPlace, TheReplaysAndTheirChunksAreNamedAndTheTitleIsReached)
          true},
         {"Temp/replay000000.tmp.new",
          makePipe,
-         {"Temp/replay000000.tmp.new: the replay is refused: it is a named pipe, not a file",
-          "Temp/replay000000.tmp.new: a replay file left unfinished by a program that was stopped is removed"},
+         {"Temp/replay000000.tmp.new: a replay file left unfinished by a program that was stopped cannot be used (it "
+          "is a named pipe, not a file); it is removed"},
+         "",
+         true},
+        {"Temp/replay000000.tmp.new",
+         makeFolder,
+         {"Temp/replay000000.tmp.new: a replay file left unfinished by a program that was stopped cannot be used (it "
+          "is a directory, not a file); it is kept as Temp/replay000000.tmp.new.bad"},
          "",
          true},
         {"Replay/replay20260101000000.lrd.new",
          makePipe,
-         {"Replay/replay20260101000000.lrd.new: the replay is refused: it is a named pipe, not a file",
-          "Replay/replay20260101000000.lrd.new: a replay file left unfinished by a program that was stopped is "
-          "removed"},
+         {"Replay/replay20260101000000.lrd.new: a replay file left unfinished by a program that was stopped cannot be "
+          "used (it is a named pipe, not a file); it is removed"},
          "",
          true},
         {"Replay/replay20260101000000.lrd",

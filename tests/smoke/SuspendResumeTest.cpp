@@ -182,7 +182,8 @@ TEST_F(SuspendResume, TheDiveSuspendedFromTheMenuAndByClosingResumesOnceAndEndsA
     const SmokeTest::ProgramRun again = run(4, "", {}, {}, "Title faded in.");
     ASSERT_TRUE(again.exited && again.exitCode == 0) << again.describe();
     EXPECT_NE(again.output.find("c001.bin"), std::string::npos) << again.describe();
-    EXPECT_NE(again.output.find("it was resumed or ended"), std::string::npos) << again.describe();
+    EXPECT_NE(again.output.find("the suspended game was probably resumed or ended"), std::string::npos)
+        << again.describe();
     EXPECT_FALSE(fs::exists(suspendSave));
     EXPECT_TRUE(fs::exists(runDirectory_ / "c001.bin.bad"));
 }

@@ -21,7 +21,6 @@ local messageLeft = 0.0
 local chosen = CODE.NONE
 local pending = nil    -- what "setResult" will report on
 local replayName = ""
-local saveExists = false
 local suspendedGame = false  -- "つづきから" is offered
 local replayEntry = 3  -- the index of "リプレイ", which carries no callback
 
@@ -156,8 +155,8 @@ local function buildMenu(suspended)
 end
 
 -- The cursor starts on the first entry: "つづきから" when it is offered, else "はじめから".
-function initialize(hasCommonSave, hasSuspendedGame)
-    saveExists = hasCommonSave and true or false
+-- The first argument, whether a common save was read, changes nothing in the menu.
+function initialize(_, hasSuspendedGame)
     suspendedGame = hasSuspendedGame and true or false
     picture = Graphics.createTextureFromFile("Menu/Title/title.png")
     logo = MossbellLib.newObject()
@@ -227,9 +226,6 @@ function setResult(result)
     local ok = tonumber(result) == 0
     if pending == CODE.LOAD then
         showMessage(ok and "ロードしました。" or "ロードできませんでした。")
-        if ok then
-            saveExists = true
-        end
     elseif pending == CODE.SAVE then
         showMessage(ok and "セーブしました。" or "セーブできませんでした。")
     elseif pending == CODE.REPLAY and not ok then

@@ -1,7 +1,10 @@
 // Replacing a file whole or not at all.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -89,6 +92,58 @@ TEST(ReplaceFileAtomically, AnUnfinishedReplacementIsFoundAndFinished) {
     EXPECT_FALSE(std::filesystem::exists(folder / "dir/save.dat.new"));
     EXPECT_FALSE(Orvex::IO::finishReplacement(u"dir/renewal.dat"));  // not a pending file
     EXPECT_EQ(folder.readFile("dir/renewal.dat"), kOld);
+}
+
+// What is no file at a name the program writes is taken out of its way, once: a directory set
+// aside under the first free ".bad" name with what it holds, anything else removed; a file, or
+// nothing, is left alone. The outcome is what the caller's line says.
+TEST(ClearNonFile, SetsADirectoryAsideAndRemovesAnythingElseThatIsNoFile) {
+    namespace fs = std::filesystem;
+    using Orvex::IO::FileKind;
+    TempFolder folder;
+    const auto makeFolder = [](const fs::path& at) { fs::create_directories(at / "inside"); };
+    const struct {
+        const char* name;
+        void (*make)(const fs::path&);
+        FileKind kind;
+        bool cleared;
+        std::u16string outcome;  // empty: nothing to say
+        const char* keptAs;      // where the directory went, with what it held
+    } cases[] = {
+        {"folder", makeFolder, FileKind::kDirectory, true, u"it is kept as folder.bad", "folder.bad"},
+        // The first free name: "taken.bad" is already there.
+        {"taken", makeFolder, FileKind::kDirectory, true, u"it is kept as taken.bad1", "taken.bad1"},
+        {"full", makeFolder, FileKind::kDirectory, false, u"it cannot be set aside", "full"},
+        {"pipe", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, FileKind::kNamedPipe, true,
+         u"it is removed", nullptr},
+        {"link", [](const fs::path& at) { fs::create_symlink("nowhere", at); }, FileKind::kDanglingLink, true,
+         u"it is removed", nullptr},
+        {"file", [](const fs::path& at) { std::ofstream(at) << "kept"; }, FileKind::kFile, false, u"", nullptr},
+        {"missing", [](const fs::path&) {}, FileKind::kMissing, false, u"", nullptr},
+    };
+    folder.writeFile("taken.bad", kOld);
+    for (int i = 0; i < 100; ++i) {
+        fs::create_directories(folder / ("full.bad" + (i == 0 ? std::string() : std::to_string(i))));
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make(folder / c.name);
+        const Orvex::IO::NonFileClearing clearing = Orvex::IO::clearNonFile(Orvex::System::widen(c.name));
+        EXPECT_EQ(clearing.kind, c.kind);
+        EXPECT_EQ(clearing.found(), !c.outcome.empty());
+        EXPECT_EQ(clearing.cleared, c.cleared);
+        if (clearing.found()) {
+            EXPECT_EQ(clearing.describeOutcome(), c.outcome);
+        }
+        std::error_code error;
+        const bool remains = fs::symlink_status(folder / c.name, error).type() != fs::file_type::not_found;
+        EXPECT_EQ(remains, c.kind == FileKind::kFile || (!c.cleared && c.kind != FileKind::kMissing));
+        if (c.keptAs != nullptr) {
+            EXPECT_TRUE(fs::is_directory(folder / c.keptAs / "inside"));
+        }
+    }
+    EXPECT_EQ(folder.readFile("file"), (std::vector<uint8_t>{'k', 'e', 'p', 't'}));
+    EXPECT_EQ(folder.readFile("taken.bad"), kOld);
 }
 
 }  // namespace

@@ -188,37 +188,47 @@ TEST_F(ReplayControllerTest, ARunCutShortIsSavedAtTheNextStart) {
     EXPECT_EQ(controller.getInfo()->getSeed(), game.random.getSeed());
 }
 
-// What stands at a chunk's name and is no file goes once, at the start, with a line: it is not
-// refused again at every reset (each new game resets), and the run's chunk takes its name.
+// What stands at a chunk's name, or at the name the chunk is written under first, and is no file
+// goes once, at the start, with a line: it is not refused again at every reset (each new game
+// resets), and the run's chunk is written and takes its name.
 TEST_F(ReplayControllerTest, WhatIsNoFileAtAChunksNameGoesOnceAtTheStart) {
     using Make = void (*)(const fs::path&);
+    const Make folderAt = [](const fs::path& at) { fs::create_directories(at / "inside"); };
+    const Make pipeAt = [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); };
+    const Make linkAt = [](const fs::path& at) { fs::create_symlink("nowhere", at); };
+    const std::u16string unfinished =
+        u"Temp/replay000000.tmp.new: a replay file left unfinished by a program that was stopped cannot be used ";
     const struct {
-        const char* what;
+        const char* name;
         Make make;
         std::u16string line;
         bool keptAside;
     } cases[] = {
-        {"a directory", [](const fs::path& at) { fs::create_directories(at / "inside"); },
+        {"replay000000.tmp", folderAt,
          u"Temp/replay000000.tmp: the replay chunk is refused: it is a directory, not a file; it is kept as "
          u"Temp/replay000000.tmp.bad",
          true},
-        {"a named pipe", [](const fs::path& at) { ::mkfifo(at.c_str(), 0600); },
+        {"replay000000.tmp", pipeAt,
          u"Temp/replay000000.tmp: the replay chunk is refused: it is a named pipe, not a file; it is removed", false},
-        {"a dangling link", [](const fs::path& at) { fs::create_symlink("nowhere", at); },
+        {"replay000000.tmp", linkAt,
          u"Temp/replay000000.tmp: the replay chunk is refused: it is a symbolic link to nothing; it is removed", false},
+        {"replay000000.tmp.new", folderAt,
+         unfinished + u"(it is a directory, not a file); it is kept as Temp/replay000000.tmp.new.bad", true},
+        {"replay000000.tmp.new", pipeAt, unfinished + u"(it is a named pipe, not a file); it is removed", false},
+        {"replay000000.tmp.new", linkAt, unfinished + u"(it is a symbolic link to nothing); it is removed", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.name) + ": " + Orvex::System::narrow(c.line));
         fs::remove_all(folder / "Temp");
         fs::remove_all(folder / "Replay");
         fs::create_directories(folder / "Temp");
-        c.make(folder / "Temp/replay000000.tmp");
+        c.make(folder / "Temp" / c.name);
         DebugCapture said;
         CReplayController controller(game);
         controller.reset();
         controller.reset();
         EXPECT_EQ(said.lines(), std::vector<std::u16string>{c.line});
-        EXPECT_EQ(fs::is_directory(folder / "Temp/replay000000.tmp.bad"), c.keptAside);
+        EXPECT_EQ(fs::is_directory(folder / "Temp" / (std::string(c.name) + ".bad") / "inside"), c.keptAside);
         controller.setMode(CReplayController::kModeRecording);
         const auto seen = record(controller, 602);
         CReplayInfo chunk;
@@ -226,6 +236,28 @@ TEST_F(ReplayControllerTest, WhatIsNoFileAtAChunksNameGoesOnceAtTheStart) {
         EXPECT_EQ(chunk.getFrames(), seen);
         EXPECT_EQ(said.lines().size(), 1u);
     }
+}
+
+// A whole chunk whose rename a stopped program never made, and a directory at the chunk's own
+// name: the directory goes aside first, so that the chunk takes its name and its run is saved.
+TEST_F(ReplayControllerTest, AWholeUnfinishedChunkTakesItsNameFromADirectory) {
+    std::vector<CReplayFrame> seen;
+    {
+        CReplayController cutShort(game);
+        cutShort.setMode(CReplayController::kModeRecording);
+        seen = record(cutShort, 602);
+    }
+    fs::rename(folder / "Temp/replay000000.tmp", folder / "Temp/replay000000.tmp.new");
+    fs::create_directories(folder / "Temp/replay000000.tmp/inside");
+    DebugCapture said;
+    CReplayController controller(game);
+    EXPECT_EQ(said.lines(), std::vector<std::u16string>{u"Temp/replay000000.tmp: the replay chunk is refused: it is "
+                                                        u"a directory, not a file; it is kept as "
+                                                        u"Temp/replay000000.tmp.bad"});
+    CReplayInfo recovered;
+    ASSERT_TRUE(loadReplayFile(recovered, onlyReplayFile()));
+    EXPECT_EQ(recovered.getFrames(), seen);
+    EXPECT_EQ(filesIn("Temp"), std::vector<fs::path>{folder / "Temp/replay000000.tmp.bad"});
 }
 
 // The chunks are the only copy of a run on disk until its replay file exists: a merge whose

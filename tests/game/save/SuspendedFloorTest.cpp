@@ -133,7 +133,8 @@ TEST_F(SuspendedFloor, ADamagedSuspendSaveIsSetAsideAndTheGameGoesOnWithoutIt) {
         {"a player's identity naming nothing", withBody(withPlayerIdentity(body, 999)),
          "the floor: the player's identity 999 names no actor" + playerAt},
         {"a player's identity naming an enemy", withBody(withPlayerIdentity(body, 2)),
-         "the floor: the player's identity names actor 1, which is no player (actor type 3)" + playerAt},
+         "the floor: the player's identity 2 names actor record 2 of " + std::to_string(actors) +
+             " (counted from 1), which is no player (actor type 3)" + playerAt},
         {"a player's identity naming an item", withBody(withPlayerIdentity(body, actors + 1)),
          "the floor: the player's identity " + std::to_string(actors + 1) + " names no actor" + playerAt},
         {"empty", {}, "the file is shorter than its 16-byte header (0 bytes)"},
@@ -427,13 +428,15 @@ TEST_F(SuspendedFloor, OnlyASuspendSaveThatCanBeResumedIsOffered) {
     const auto unreadable = [](const std::string& reason) {
         return "c001.bin: the suspend save cannot be read (" + reason;
     };
+    const std::string actors = std::to_string(floor_->getTurnController().getParticipantCount());
     // A suspend writes its floor first: one that the common save does not name, and that is not
-    // older than it, is left by a suspend stopped between its writes. One that the common save
-    // written after it lets go was resumed or ended already (a save put back, here).
-    const auto stopped = [](const std::string& detail) {
-        return "c001.bin: " + detail +
-               ": the program was stopped before the suspend's common save was written; the suspended dive is "
-               "lost; its suspend save is kept as c001.bin.bad\n";
+    // older than it, was probably left by a suspend stopped between its writes. One that the
+    // common save written after it lets go was probably resumed or ended already (a save put
+    // back, here). Only the files' times tell the two apart; with no common save it is certain.
+    const auto stopped = [](const std::string& detail, const std::string& how = "") {
+        return "c001.bin: " + detail + ": the program was " + how +
+               "stopped before the suspend's common save was written; the suspended dive is lost; its suspend save "
+               "is kept as c001.bin.bad\n";
     };
     const struct {
         const char* what;
@@ -449,25 +452,31 @@ TEST_F(SuspendedFloor, OnlyASuspendSaveThatCanBeResumedIsOffered) {
         {"with no common save", second, secondId, stopped("there is no common save"), false},
         {"of an earlier suspend", first, secondId,
          stopped("the common save names suspend " + std::to_string(secondId) + ", not this save's " +
-                 std::to_string(firstId))},
-        {"named by no common save", second, 0, stopped("the common save names no suspended game")},
+                     std::to_string(firstId),
+                 "probably ")},
+        {"named by no common save", second, 0, stopped("the common save names no suspended game", "probably ")},
         {"resumed already", second, 0,
-         unreadable("the common save records no suspended game (it was resumed or ended)"), true, true},
+         unreadable("the common save names no suspended game, and was written after it: the suspended game was "
+                    "probably resumed or ended)"),
+         true, true},
         {"of an earlier suspend, its common save newer", first, secondId,
-         unreadable("it belongs to another suspended game (suspend id " + std::to_string(firstId) +
-                    ", the common save's is " + std::to_string(secondId) + ")"),
+         unreadable("the common save names suspend " + std::to_string(secondId) + ", not this save's " +
+                    std::to_string(firstId) +
+                    ", and was written after it: this save is probably of an earlier suspend)"),
          true, true},
         {"damaged", cut, secondId, unreadable("the body ends before its compressed data does")},
         {"its floor cut in half", withBody(halfBody), secondId, unreadable("the floor: ")},
         {"its floor followed by 100 bytes", withBody(paddedBody), secondId,
          unreadable("the floor: the floor items' scripts are followed by bytes that belong to nothing")},
-        {"an actor of no type", withBody(otherActor), secondId, unreadable("the floor: actor 0 cannot be read")},
+        {"an actor of no type", withBody(otherActor), secondId,
+         unreadable("the floor: actor record 1 of " + actors + " (counted from 1) cannot be read")},
         {"a generator state of ten words", withBody(shortState), secondId,
          unreadable("the floor: the random generator's state is not one the generator takes")},
         {"a player's identity naming nothing", withBody(withPlayerIdentity(body, 0)), secondId,
          unreadable("the floor: the player's identity 0 names no actor")},
         {"a player's identity naming an enemy", withBody(withPlayerIdentity(body, 3)), secondId,
-         unreadable("the floor: the player's identity names actor 2, which is no player (actor type 3)")},
+         unreadable("the floor: the player's identity 3 names actor record 3 of " + actors +
+                    " (counted from 1), which is no player (actor type 3)")},
     };
     const std::vector<uint8_t> commonSave = folder_.readFile("c000.bin");
     const std::size_t layers = services_.layers.getLayerCount();
