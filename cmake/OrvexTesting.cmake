@@ -1,21 +1,22 @@
-# orvex_add_test(NAME <target> SOURCES <files...> LIBS <libs...> [SERIAL] [TIMEOUT <seconds>])
+# orvex_add_test(NAME <target> SOURCES <files...> LIBS <libs...> [QUARTER_OF_THE_PROCESSORS]
+#                [TIMEOUT <seconds>])
 # One GoogleTest executable per component; every test case is registered with CTest.
 # The shared main (tests/support/TestMain.cpp) makes every test program headless.
 add_library(orvex_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
 target_link_libraries(orvex_test_main PUBLIC GTest::gtest GTest::gmock)
 
 function(orvex_add_test)
-  cmake_parse_arguments(ARG "SERIAL" "NAME;TIMEOUT;LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QUARTER_OF_THE_PROCESSORS" "NAME;TIMEOUT;LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} orvex_test_main)
   target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   include(GoogleTest)
-  # SERIAL: tests that watch the program run in real time. Each plays in a copy of the run folder
-  # of its own and mostly waits for its frames, so four may share the machine: each takes a
-  # quarter of the processors a parallel ctest is given (ctest -j 8 runs four of them, and
-  # nothing else).
+  # QUARTER_OF_THE_PROCESSORS: each test takes a quarter of the processors a parallel ctest is
+  # given (ctest -j 8 runs four of them, and nothing else). For tests that watch the program run
+  # in real time: each plays in a copy of the run folder of its own and mostly waits for its
+  # frames, so four may share the machine.
   set(processors 1)
-  if(ARG_SERIAL)
+  if(ARG_QUARTER_OF_THE_PROCESSORS)
     cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
     math(EXPR processors "(${cores} + 3) / 4")
   endif()

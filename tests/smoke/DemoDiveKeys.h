@@ -77,17 +77,23 @@ inline std::string suspendFromMenu(int read) {
     return keys.list();
 }
 
+// On the first floor, from its start with nothing moved yet: the sword beside the start, then out
+// of the room and along the corridor onto the stairs, whose question ("すすむ" first) is open
+// at the end.
+inline DemoDiveKeys& toTheFirstStairs(DemoDiveKeys& keys) {
+    keys.step("Left").step("Right");
+    keys.walk("Up", 6).walk("Right", 9).walk("Down", 3).walk("Right", 16).walk("Down", 4).step("Left", 7);
+    return keys.wait(200);
+}
+
 inline DemoDive demoDive() {
     DemoDive dive;
     DemoDiveKeys keys;
     // "New game" on the title; the first floor is up well before read 1200.
     keys.press({"Z"}, 3, 897);
     dive.floor1 = keys.read();
-    // The sword beside the start, then out of the room and along the corridor to the stairs:
-    // "すすむ".
-    keys.step("Left").step("Right");
-    keys.walk("Up", 6).walk("Right", 9).walk("Down", 3).walk("Right", 16).walk("Down", 4).step("Left", 7).wait(200);
-    keys.menu("Z").wait(700);
+    // To the stairs: "すすむ".
+    toTheFirstStairs(keys).menu("Z").wait(700);
     dive.floor2 = keys.read();
     // Through the first room's gate, down the corridor and up into the shop.
     keys.walk("Right", 6).walk("Down", 4).step("Right", 5).step("Up", 3);

@@ -30,14 +30,13 @@
 
 #include "engine/serialization/OxSerializer.h"
 #include "engine/system/OxStringConvert.h"
-#include "game/actor/CActorStatus.h"
 #include "game/actor/CPlayer.h"
 #include "game/condition/CConditionController.h"
 #include "game/gamedata/CGameDataManager.h"
+#include "game/item/CItemFactory.h"
 #include "game/save/CGameSaveController.h"
 #include "game/save/CGameSerializer.h"
 #include "game/save/CSaveDataController.h"
-#include "game/save/SaveRecords.h"
 #include "tests/smoke/ArchiveImage.h"
 #include "tests/smoke/DemoDiveKeys.h"
 #include "tests/smoke/ProgramRun.h"
@@ -121,48 +120,62 @@ struct Traveller {
     }
 };
 
-// Reads a common save's body in its order up to the player's items: the globals and rankings
-// passed over, the money, the equipment and identification table, then the player's record up
-// to his status, his conditions (read by the game's own condition set) and the count of his
-// items.
-std::optional<Traveller> readTraveller(Orvex::Serialization::OxSerializer& body) {
-    using namespace Fenwarrow::SaveRecords;
-    constexpr std::size_t kGlobalBytes = Fenwarrow::CGameDataManager::kGlobalCount * (1 + 4 + 4);
-    constexpr std::size_t kRankingBytes =
-        3 * Fenwarrow::CGameDataManager::kRankingCount * sizeof(Fenwarrow::CResultInfo);
-    Traveller traveller;
-    uint32_t value = 0;
-    uint8_t byte = 0;
-    float speed = 0.0f;
-    std::u16string text;
-    body.readBytesInPlace(kGlobalBytes + kRankingBytes);
-    body.read32(traveller.money);
-    for (int slot = 0; slot < 3; ++slot) body.read32(value);
-    uint32_t kinds = 0;
-    body.read32(kinds);
-    body.readBytesInPlace(static_cast<std::size_t>(kinds) * (4 + kUnidentifiedBytes));
-    body.readWString(text);  // the actor's folder
-    body.read32(value);      // its type
-    body.readBytesInPlace(kMotionBytes);
-    body.readByte(byte);     // motion lock
-    body.readByte(byte);     // visible
-    body.readWString(text);  // name
-    body.read32(speed);
-    body.read32(value);  // the turn part
-    body.read32(value);
-    body.readByte(byte);
-    uint8_t status[kActorStatusBytes] = {};
-    body.readBlock(status, sizeof status);
-    if (body.hasReadFailed()) return std::nullopt;
-    Fenwarrow::Actor::CActorStatus decoded;
-    decodeActorStatus(status, decoded);
-    traveller.level = decoded.getLevel();
-    SaveWorld::Context context;
-    Fenwarrow::Actor::CPlayer scratch(context);
-    Fenwarrow::Actor::Condition::CConditionController conditions(scratch);
-    if (!conditions.serialize(body) || !body.read32(traveller.items)) return std::nullopt;
-    return traveller;
-}
+// Common saves read by the game's own reader (CGameSerializer) into a small game of stand-ins
+// (tests/support/SaveGameWorld.h): the player's scripts keep nothing of their own in a save, as
+// the game's do not; every kind on the game's own item list (its set-up script, read from the
+// built run folder's archives) is made as a plain item, which its record then fills; and every
+// actor carries the game's own condition set, whose record the actor's holds.
+class CommonSaveReader {
+public:
+    // The stand-in scripts are packed into `archive`.
+    explicit CommonSaveReader(const fs::path& archive)
+        : world_(archive.string(), Orvex::System::widen(archive.string()), true, standIns()) {
+        world_.context.makeConditions = [](Fenwarrow::Actor::CActor& actor) {
+            return std::make_unique<Fenwarrow::Actor::Condition::CConditionController>(actor);
+        };
+        SaveWorld::Context game;
+        std::vector<std::u16string> archives;
+        for (const auto& entry : fs::directory_iterator(ORVEX_RUN_DIR)) {
+            const std::string name = entry.path().filename().string();  // d000.bin ... d900.bin
+            if (name.size() == 8 && name[0] == 'd' && name.ends_with(".bin")) {
+                archives.push_back(Orvex::System::widen(entry.path().string()));
+            }
+        }
+        std::sort(archives.begin(), archives.end());  // the patch archive last, as the game opens them
+        Fenwarrow::Item::CItemFactory kinds(game);
+        ready_ = world_.ready && game.reader.openArchives(archives, Orvex::FileArchiver::OxArchiveOptions{}) == 0 &&
+                 kinds.initialize();
+        for (const uint32_t id : kinds.getItemIDList()) world_.factory.addItemInfo(id, u"Item/A/");
+    }
+
+    // False when the stand-ins or the game's item list could not be made.
+    bool ready() const { return ready_; }
+
+    // Empty when the reader refuses the body.
+    std::optional<Traveller> read(Orvex::Serialization::OxSerializer& body) {
+        if (!ready_ || !Fenwarrow::CGameSerializer(world_.context, world_.settings, 0).deserialize(body)) {
+            return std::nullopt;
+        }
+        const Fenwarrow::CGameDataManager& data = *world_.gameData;
+        const std::shared_ptr<Fenwarrow::Actor::CPlayer> player = data.getPlayer();
+        return Traveller{player->getStatus().getLevel(), static_cast<uint32_t>(data.getPlayerMoney()),
+                         static_cast<uint32_t>(player->getItemList().size())};
+    }
+
+private:
+    static std::vector<Orvex::Packer::PackerEntry> standIns() {
+        std::vector<Orvex::Packer::PackerEntry> entries = SaveWorld::archiveEntries();
+        for (Orvex::Packer::PackerEntry& entry : entries) {
+            if (entry.name == u"Actor/Player/HERO/actor.lua.lcd") {
+                entry.data = SaveWorld::textBytes("Actor.Command = {}");
+            }
+        }
+        return entries;
+    }
+
+    SaveWorld::World world_;
+    bool ready_ = false;
+};
 
 // The saves of a run folder, read as the game reads them.
 struct Saves {
@@ -200,7 +213,7 @@ bool readSave(const fs::path& path, Orvex::Serialization::OxSerializer& body, st
     return false;
 }
 
-Saves readSaves(const fs::path& folder) {
+Saves readSaves(const fs::path& folder, CommonSaveReader& reader) {
     Saves saves;
     saves.suspendSave = fs::exists(folder / "c001.bin");
     saves.pendingSuspend = fs::exists(folder / "c001.bin.new");
@@ -215,7 +228,7 @@ Saves readSaves(const fs::path& folder) {
             bool unused = false;
             Fenwarrow::CGameSerializer::peekGlobals(common.getBuffer(), 0, unused,
                                                     Fenwarrow::CGameSerializer::kSavedSceneInt, saves.savedScene);
-            saves.traveller = readTraveller(common);
+            saves.traveller = reader.read(common);
         } else {
             saves.commonFault = "the body is too short for its globals";
         }
@@ -276,7 +289,15 @@ protected:
         ASSERT_EQ(SmokeTest::addToPatchArchive(runDirectory_, SmokeTest::demoFloorChunks(SEEDED_CHUNK_DIR, {"Setup"})),
                   "");
         clearSaves();
+        saveReader_ = std::make_unique<CommonSaveReader>(runDirectory_ / "save-reader.bin");
+        ASSERT_TRUE(saveReader_->ready()) << "the common save's reader cannot be set up";
     }
+    void TearDown() override {
+        saveReader_.reset();
+        SmokeTest::RunFolderTest::TearDown();
+    }
+
+    Saves readSaves() { return ::readSaves(runDirectory_, *saveReader_); }
 
     // No saves, replays or recordings: the title starts on "はじめから".
     void clearSaves() {
@@ -307,6 +328,7 @@ protected:
     std::string judge(WatchedProgram& program, const Saves& before, const Saves& atTitle, std::string& verdict);
     void killSuspend(WatchedProgram& program, Kill& kill);
 
+    std::unique_ptr<CommonSaveReader> saveReader_;
     int starts_ = 0;
     int resumed_ = 0;
     int refused_ = 0;
@@ -342,7 +364,7 @@ std::string SuspendKill::judge(WatchedProgram& program, const Saves& before, con
             },
             kLimit);
         if (!program.waitFor(kResumed, 10s)) return "c001.bin was there when the title came up, but it was not resumed";
-        if (const Saves after = readSaves(runDirectory_); after.suspendSave || after.named) {
+        if (const Saves after = readSaves(); after.suspendSave || after.named) {
             return "after the resume: " + after.describe();
         }
         verdict = "resumed";
@@ -422,7 +444,7 @@ TEST_F(SuspendKill, KilledSuspendsLoseNoDiveSilently) {
         for (int number = chainStart; number <= chainEnd;) {
             // A start that may be offered a floor resumes it; any other plays a new game. A start
             // offered none where one may have been is ended once it judged, and another plays.
-            const Saves before = readSaves(runDirectory_);
+            const Saves before = readSaves();
             const bool mayResume = before.suspendSave || before.pendingSuspend;
             const bool killsHere = number < chainEnd;
             Kill* kill = killsHere ? &planned[static_cast<size_t>(number)] : nullptr;
@@ -432,7 +454,7 @@ TEST_F(SuspendKill, KilledSuspendsLoseNoDiveSilently) {
                 start(keys, kill != nullptr && kill->way == Way::kSignal ? kOnTheFloor : 0);
             ASSERT_TRUE(program->waitFor(kTitleUp, kLimit)) << "start " << starts_ << ": the title did not come up\n"
                                                             << program->finish(kLimit).describe();
-            const Saves atTitle = readSaves(runDirectory_);
+            const Saves atTitle = readSaves();
 
             if (judged) {
                 std::string verdict;
@@ -479,7 +501,7 @@ TEST_F(SuspendKill, ADiveSuspendedFromTheMenuAndBySignalResumesAndPlaysOn) {
     };
     // c001.bin there, named by c000.bin.
     const auto expectSuspended = [this](const char* what) {
-        const Saves saves = readSaves(runDirectory_);
+        const Saves saves = readSaves();
         EXPECT_TRUE(saves.suspendId && saves.named && static_cast<uint32_t>(saves.namedId) == *saves.suspendId)
             << what << ": " << saves.describe();
     };
@@ -499,7 +521,7 @@ TEST_F(SuspendKill, ADiveSuspendedFromTheMenuAndBySignalResumesAndPlaysOn) {
     const int stepped = steps.read() + 100;
     const std::unique_ptr<WatchedProgram> played = start(titleChoice() + steps.list(), stepped);
     ASSERT_TRUE(played->waitFor(kResumed, kLimit)) << played->finish(kLimit).describe();
-    const Saves resumed = readSaves(runDirectory_);
+    const Saves resumed = readSaves();
     EXPECT_FALSE(resumed.suspendSave || resumed.named) << "a resumed floor's saves: " << resumed.describe();
     EXPECT_EQ(resumed.savedScene, 7) << "the common save of a resume records the dungeon scene";
     ASSERT_TRUE(played->waitForFile(frame(stepped), kLimit)) << played->finish(kLimit).describe();
@@ -529,13 +551,13 @@ TEST_F(SuspendKill, ANewGameOverASuspendEndsTheSuspendedRun) {
     suspended->signal(SIGTERM);
     const SmokeTest::ProgramRun first = suspended->finish(kLimit);
     ASSERT_TRUE(first.exited && first.exitCode == 0) << first.describe();
-    const Saves before = readSaves(runDirectory_);
+    const Saves before = readSaves();
     ASSERT_TRUE(before.suspendSave && before.named && before.traveller && before.traveller->items == 1)
         << "the suspended dive, its sword carried: " << before.describe();
 
     const std::unique_ptr<WatchedProgram> anew = start(newGameOverTheSuspend(), kOnTheFloor);
     ASSERT_TRUE(anew->waitForFile(frame(kOnTheFloor), kLimit)) << anew->finish(kLimit).describe();
-    const Saves started = readSaves(runDirectory_);
+    const Saves started = readSaves();
     EXPECT_FALSE(started.suspendSave || started.suspendedFlag || started.namedId != 0) << started.describe();
     ASSERT_TRUE(started.traveller) << started.describe();
     EXPECT_EQ(started.traveller->describe(), "level 1, money 0, 0 items") << started.describe();
@@ -546,7 +568,7 @@ TEST_F(SuspendKill, ANewGameOverASuspendEndsTheSuspendedRun) {
     const SmokeTest::ProgramRun second = anew->finish(kLimit);
     EXPECT_TRUE(second.exited && second.exitCode == 0) << second.describe();
     EXPECT_EQ(faultIn(second.output), "") << second.describe();
-    const Saves played = readSaves(runDirectory_);
+    const Saves played = readSaves();
     ASSERT_TRUE(played.traveller) << played.describe();
     EXPECT_EQ(played.traveller->describe(), "level 1, money 0, 0 items") << "the new dive's traveller";
 }

@@ -35,6 +35,8 @@ public:
     int waitForAny(const std::vector<std::string>& texts, std::chrono::milliseconds limit);
     // Waits until the file exists.
     bool waitForFile(const std::filesystem::path& path, std::chrono::milliseconds limit);
+    // Whether the program still runs (its output followed up to now).
+    bool running() { return follow(); }
     // Sends a signal to the program while it runs.
     void signal(int number);
     // Ends the program at once (SIGKILL) when it still runs.

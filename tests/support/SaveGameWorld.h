@@ -3,6 +3,7 @@
 // archive with a player, an enemy and three item kinds, every script module as an empty table
 // except "Game", whose Serialize functions work on the serializer of the actor script's call
 // in progress as the game's do, the item factory, the game data and the settings.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/random/OxMT19937RandomGenerator.h"
 #include "engine/serialization/OxSerializer.h"
 #include "game/actor/CActor.h"
+#include "game/actor/IActorConditions.h"
 #include "game/gamedata/CGameDataManager.h"
 #include "game/item/CItem.h"
 #include "game/item/CItemFactory.h"
@@ -141,9 +143,11 @@ public:
     }
     Orvex::IO::StreamIO::IOrvexStreamReader& getMusicReader() override { return reader; }
     std::shared_ptr<Orvex::AudioSystem::IOrvexAudioDevice> getAudioDevice() override { return audio; }
-    // This small game's actors have no status conditions: their records hold none.
-    std::unique_ptr<Fenwarrow::Actor::IActorConditions> createConditionController(Fenwarrow::Actor::CActor&) override {
-        return nullptr;
+    // This small game's actors have no status conditions, and their records hold none, unless
+    // a maker is installed (one that reads the real game's saves installs the game's own set).
+    std::unique_ptr<Fenwarrow::Actor::IActorConditions> createConditionController(
+        Fenwarrow::Actor::CActor& actor) override {
+        return makeConditions ? makeConditions(actor) : nullptr;
     }
 
     Orvex::FileArchiver::OxPackedStreamReader reader;
@@ -152,16 +156,18 @@ public:
     Fenwarrow::Item::CItemFactory* itemFactory = nullptr;
     std::shared_ptr<Orvex::AudioSystem::IOrvexAudioDevice> audio =
         std::make_shared<Orvex::AudioSystem::OxNullAudioDevice>();
+    std::function<std::unique_ptr<Fenwarrow::Actor::IActorConditions>(Fenwarrow::Actor::CActor&)> makeConditions;
 };
 
 // Item kinds 1 (a plain item), 2 (a pot) and 1060 (listed on floors whatever its flags).
 class World {
 public:
-    // `archive` is an OS path for the packed scripts, packed there unless `pack` is clear;
-    // `engineArchive` the same in engine form.
-    World(const std::string& archive, const std::u16string& engineArchive, bool pack = true) {
+    // `archive` is an OS path for the packed scripts (`entries`), packed there unless `pack` is
+    // clear; `engineArchive` the same in engine form.
+    World(const std::string& archive, const std::u16string& engineArchive, bool pack = true,
+          const std::vector<Orvex::Packer::PackerEntry>& entries = archiveEntries()) {
         std::string error;
-        ready = (!pack || Orvex::Packer::writeArchive(archive, archiveEntries(), {}, error)) &&
+        ready = (!pack || Orvex::Packer::writeArchive(archive, entries, {}, error)) &&
                 context.reader.openArchives({engineArchive}, Orvex::FileArchiver::OxArchiveOptions{}) == 0;
         for (uint32_t id : {1u, 2u, 1060u}) {
             factory.addItemInfo(id, u"Item/A/");
