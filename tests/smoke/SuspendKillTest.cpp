@@ -30,24 +30,20 @@
 
 #include "engine/serialization/OxSerializer.h"
 #include "engine/system/OxStringConvert.h"
-#include "game/actor/CPlayer.h"
-#include "game/condition/CConditionController.h"
-#include "game/gamedata/CGameDataManager.h"
-#include "game/item/CItemFactory.h"
 #include "game/save/CGameSaveController.h"
-#include "game/save/CGameSerializer.h"
-#include "game/save/CSaveDataController.h"
 #include "tests/smoke/ArchiveImage.h"
 #include "tests/smoke/DemoDiveKeys.h"
 #include "tests/smoke/ProgramRun.h"
+#include "tests/smoke/RunFolderSaves.h"
 #include "tests/smoke/WatchedProgram.h"
-#include "tests/support/SaveGameWorld.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Fenwarrow::CGameSaveController;
+using SmokeTest::CommonSaveReader;
+using SmokeTest::Saves;
 using SmokeTest::WatchedProgram;
 
 // The program's clock runs eight times faster than real time, so that the logo, the title and
@@ -108,138 +104,6 @@ uint64_t environmentNumber(const char* name, uint64_t fallback) {
     return value != nullptr && *value != '\0' ? std::strtoull(value, nullptr, 10) : fallback;
 }
 
-// The traveller a common save holds.
-struct Traveller {
-    int32_t level = 0;
-    uint32_t money = 0;
-    uint32_t items = 0;  // what he carries
-
-    std::string describe() const {
-        return "level " + std::to_string(level) + ", money " + std::to_string(money) + ", " + std::to_string(items) +
-               " items";
-    }
-};
-
-// Common saves read by the game's own reader (CGameSerializer) into a small game of stand-ins
-// (tests/support/SaveGameWorld.h): the player's scripts keep nothing of their own in a save, as
-// the game's do not; every kind on the game's own item list (its set-up script, read from the
-// built run folder's archives) is made as a plain item, which its record then fills; and every
-// actor carries the game's own condition set, whose record the actor's holds.
-class CommonSaveReader {
-public:
-    // The stand-in scripts are packed into `archive`.
-    explicit CommonSaveReader(const fs::path& archive)
-        : world_(archive.string(), Orvex::System::widen(archive.string()), true, standIns()) {
-        world_.context.makeConditions = [](Fenwarrow::Actor::CActor& actor) {
-            return std::make_unique<Fenwarrow::Actor::Condition::CConditionController>(actor);
-        };
-        SaveWorld::Context game;
-        std::vector<std::u16string> archives;
-        for (const auto& entry : fs::directory_iterator(ORVEX_RUN_DIR)) {
-            const std::string name = entry.path().filename().string();  // d000.bin ... d900.bin
-            if (name.size() == 8 && name[0] == 'd' && name.ends_with(".bin")) {
-                archives.push_back(Orvex::System::widen(entry.path().string()));
-            }
-        }
-        std::sort(archives.begin(), archives.end());  // the patch archive last, as the game opens them
-        Fenwarrow::Item::CItemFactory kinds(game);
-        ready_ = world_.ready && game.reader.openArchives(archives, Orvex::FileArchiver::OxArchiveOptions{}) == 0 &&
-                 kinds.initialize();
-        for (const uint32_t id : kinds.getItemIDList()) world_.factory.addItemInfo(id, u"Item/A/");
-    }
-
-    // False when the stand-ins or the game's item list could not be made.
-    bool ready() const { return ready_; }
-
-    // Empty when the reader refuses the body.
-    std::optional<Traveller> read(Orvex::Serialization::OxSerializer& body) {
-        if (!ready_ || !Fenwarrow::CGameSerializer(world_.context, world_.settings, 0).deserialize(body)) {
-            return std::nullopt;
-        }
-        const Fenwarrow::CGameDataManager& data = *world_.gameData;
-        const std::shared_ptr<Fenwarrow::Actor::CPlayer> player = data.getPlayer();
-        return Traveller{player->getStatus().getLevel(), static_cast<uint32_t>(data.getPlayerMoney()),
-                         static_cast<uint32_t>(player->getItemList().size())};
-    }
-
-private:
-    static std::vector<Orvex::Packer::PackerEntry> standIns() {
-        std::vector<Orvex::Packer::PackerEntry> entries = SaveWorld::archiveEntries();
-        for (Orvex::Packer::PackerEntry& entry : entries) {
-            if (entry.name == u"Actor/Player/HERO/actor.lua.lcd") {
-                entry.data = SaveWorld::textBytes("Actor.Command = {}");
-            }
-        }
-        return entries;
-    }
-
-    SaveWorld::World world_;
-    bool ready_ = false;
-};
-
-// The saves of a run folder, read as the game reads them.
-struct Saves {
-    bool suspendSave = false;            // c001.bin
-    bool pendingSuspend = false;         // c001.bin.new
-    bool pendingCommon = false;          // c000.bin.new
-    bool commonSave = false;             // c000.bin
-    std::string commonFault;             // why c000.bin does not read
-    bool suspendedFlag = false;          // c000.bin's flag 15
-    int32_t namedId = 0;                 // c000.bin's integer 16
-    bool named = false;                  // flag 15 set and integer 16 not 0
-    std::optional<uint32_t> suspendId;   // at the head of c001.bin's body, when it reads
-    int32_t savedScene = -1;             // c000.bin's integer 17: the scene it was written in
-    std::optional<Traveller> traveller;  // c000.bin's, when it reads
-
-    bool traces() const { return suspendSave || pendingSuspend || pendingCommon || named; }
-    std::string describe() const {
-        std::string text = std::string("c001.bin ") + (suspendSave ? "there" : "absent");
-        if (suspendId) text += " (suspend id " + std::to_string(*suspendId) + ")";
-        text += std::string(", c001.bin.new ") + (pendingSuspend ? "there" : "absent") + ", c000.bin.new " +
-                (pendingCommon ? "there" : "absent") + ", c000.bin ";
-        if (!commonSave) return text + "absent";
-        if (!commonFault.empty()) return text + "unreadable (" + commonFault + ")";
-        text += named ? "naming suspend " + std::to_string(namedId)
-                      : "naming no suspend (flag 15 " + std::string(suspendedFlag ? "set" : "clear") + ", integer 16 " +
-                            std::to_string(namedId) + ")";
-        return text + ", its traveller " + (traveller ? traveller->describe() : "unreadable");
-    }
-};
-
-bool readSave(const fs::path& path, Orvex::Serialization::OxSerializer& body, std::string& fault) {
-    Fenwarrow::CSaveDataController container;
-    if (container.readContainer(body, Orvex::System::widen(path.string()))) return true;
-    fault = container.getLastError();
-    return false;
-}
-
-Saves readSaves(const fs::path& folder, CommonSaveReader& reader) {
-    Saves saves;
-    saves.suspendSave = fs::exists(folder / "c001.bin");
-    saves.pendingSuspend = fs::exists(folder / "c001.bin.new");
-    saves.pendingCommon = fs::exists(folder / "c000.bin.new");
-    saves.commonSave = fs::exists(folder / "c000.bin");
-    Orvex::Serialization::OxSerializer common;
-    if (saves.commonSave && readSave(folder / "c000.bin", common, saves.commonFault)) {
-        if (Fenwarrow::CGameSerializer::peekGlobals(common.getBuffer(), CGameSaveController::kSuspendedFlag,
-                                                    saves.suspendedFlag, CGameSaveController::kSuspendIdInt,
-                                                    saves.namedId)) {
-            saves.named = saves.suspendedFlag && saves.namedId != 0;
-            bool unused = false;
-            Fenwarrow::CGameSerializer::peekGlobals(common.getBuffer(), 0, unused,
-                                                    Fenwarrow::CGameSerializer::kSavedSceneInt, saves.savedScene);
-            saves.traveller = reader.read(common);
-        } else {
-            saves.commonFault = "the body is too short for its globals";
-        }
-    }
-    std::string fault;
-    Orvex::Serialization::OxSerializer body;
-    uint32_t id = 0;
-    if (saves.suspendSave && readSave(folder / "c001.bin", body, fault) && body.read32(id)) saves.suspendId = id;
-    return saves;
-}
-
 // The lines of a start, up to the title, that say a save was set aside or removed and why.
 std::string refusals(const std::string& output) {
     std::string lines;
@@ -289,7 +153,7 @@ protected:
         ASSERT_EQ(SmokeTest::addToPatchArchive(runDirectory_, SmokeTest::demoFloorChunks(SEEDED_CHUNK_DIR, {"Setup"})),
                   "");
         clearSaves();
-        saveReader_ = std::make_unique<CommonSaveReader>(runDirectory_ / "save-reader.bin");
+        saveReader_ = std::make_unique<CommonSaveReader>(runDirectory_ / "save-reader.bin", ORVEX_RUN_DIR);
         ASSERT_TRUE(saveReader_->ready()) << "the common save's reader cannot be set up";
     }
     void TearDown() override {
@@ -297,7 +161,7 @@ protected:
         SmokeTest::RunFolderTest::TearDown();
     }
 
-    Saves readSaves() { return ::readSaves(runDirectory_, *saveReader_); }
+    Saves readSaves() { return SmokeTest::readSaves(runDirectory_, *saveReader_); }
 
     // No saves, replays or recordings: the title starts on "はじめから".
     void clearSaves() {
