@@ -55,6 +55,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Fenwarrow::CGameSaveController;
+using SmokeTest::kDiveEnded;
+using SmokeTest::kSuspended;
 using SmokeTest::WatchedProgram;
 
 // How fast the program's clock runs against real time (ORVEX_CLOCK_RATE), and where the keys
@@ -104,12 +106,8 @@ constexpr auto kLimit = std::chrono::milliseconds(240s);
 // The bytes of output a failure shows when the program was not closed: its last lines.
 constexpr size_t kOutputTail = 6000;
 
-constexpr const char* kSuspended = "Suspended the floor to c001.bin.";
 // How the program's lines about the suspend save start.
 constexpr const char* kSuspendSaveLine = "c001.bin: ";
-// The result scene's line: the dive ended before the close (by a fall, or given up through the
-// menu by the random keys).
-constexpr const char* kDiveEnded = "Dive ended:";
 // A close's lines naming c001.bin that say why a dive is over and nothing is suspended.
 constexpr const char* kNothingSuspended = "; the dive is over and nothing is suspended";
 constexpr const char* kDiveOverReasons[] = {"c001.bin: the traveller has fallen",
@@ -280,11 +278,19 @@ protected:
         fs::remove_all(runDirectory_ / "Temp");
     }
 
-    uint64_t seed() const {
-        return environmentNumber("ORVEX_CLOSE_SEED",
-                                 static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    // The closes of a test (ORVEX_CLOSES) and the generator of their keys and moments, seeded
+    // from ORVEX_CLOSE_SEED or the clock; the seed is printed, to replay them.
+    static std::vector<Close> plannedCloses(std::mt19937_64& random) {
+        const int count = static_cast<int>(environmentNumber("ORVEX_CLOSES", 12));
+        const uint64_t seed = environmentNumber(
+            "ORVEX_CLOSE_SEED", static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+        std::printf("%d closes, seed %llu (ORVEX_CLOSE_SEED=%llu replays them)\n", count,
+                    static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed));
+        random.seed(seed);
+        std::vector<Close> closes(static_cast<size_t>(count));
+        for (int number = 0; number < count; ++number) closes[static_cast<size_t>(number)].number = number + 1;
+        return closes;
     }
-    static int closeCount() { return static_cast<int>(environmentNumber("ORVEX_CLOSES", 12)); }
 
     // Plays each close in a copy of the prepared folder, kSideBySide at a time, and reports every
     // fault and the count of each outcome; the verdicts in the order of the closes.
@@ -375,21 +381,15 @@ std::vector<Verdict> CloseAnyMoment::play(const std::vector<Close>& closes) {
 TEST_F(CloseAnyMoment, RandomPlayAndBlowsOnAFloorAreSuspendedOrSayWhyNot) {
     prepare(SmokeTest::demoFloorChunks(SEEDED_CHUNK_DIR, {"Setup", "001"}));
     if (HasFatalFailure()) return;
-    const int count = closeCount();
-    const uint64_t seed = this->seed();
-    std::printf("%d closes, seed %llu (ORVEX_CLOSE_SEED=%llu replays them)\n", count,
-                static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed));
-    std::mt19937_64 random(seed);
+    std::mt19937_64 random;
+    std::vector<Close> closes = plannedCloses(random);
     const Pace pace{kPlayClockRate};
     std::string blows = pace.newGame();
     for (int blow = 0; blow < kBlows; ++blow) blows += SmokeTest::pressKey(pace.onTheFloor() + blow * kBlowReads, "Z");
     blows += SmokeTest::pressKey(kLastBlowReport - 5, "Z");
-    std::vector<Close> closes(static_cast<size_t>(count));
-    for (int number = 0; number < count; ++number) {
-        Close& close = closes[static_cast<size_t>(number)];
-        close.number = number + 1;
+    for (Close& close : closes) {
         close.pace = pace;
-        if (number % 3 == 2) {
+        if (close.number % 3 == 0) {
             close.kind = Kind::kAfterABlow;
             close.keys = blows;
             close.report = kLastBlowReport;
@@ -428,21 +428,15 @@ TEST_F(CloseAnyMoment, RandomPlayAndBlowsOnAFloorAreSuspendedOrSayWhyNot) {
 TEST_F(CloseAnyMoment, TheStairsTakenJustBeforeTheCloseAreSuspended) {
     prepare(SmokeTest::demoFloorChunks(SEEDED_CHUNK_DIR, {"Setup", "002"}));
     if (HasFatalFailure()) return;
-    const int count = closeCount();
-    const uint64_t seed = this->seed();
-    std::printf("%d closes, seed %llu (ORVEX_CLOSE_SEED=%llu replays them)\n", count,
-                static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed));
-    std::mt19937_64 random(seed);
+    std::mt19937_64 random;
+    std::vector<Close> closes = plannedCloses(random);
     const Pace pace{kStairsClockRate};
     SmokeTest::DemoDiveKeys stairs;
     stairs.wait(pace.onTheFloor() - stairs.read());
     SmokeTest::toTheFirstStairs(stairs);
     const int report = (stairs.read() + kReadReport - 1) / kReadReport * kReadReport;
     stairs.wait(report - stairs.read()).menu("Z");
-    std::vector<Close> closes(static_cast<size_t>(count));
-    for (int number = 0; number < count; ++number) {
-        Close& close = closes[static_cast<size_t>(number)];
-        close.number = number + 1;
+    for (Close& close : closes) {
         close.kind = Kind::kStairs;
         close.pace = pace;
         close.keys = pace.newGame() + stairs.list();

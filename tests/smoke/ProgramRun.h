@@ -13,6 +13,14 @@
 
 namespace SmokeTest {
 
+// Lines the program writes with the debug output on, by which the tests follow it.
+inline constexpr const char* kSuspending = "Suspending the floor to c001.bin.";
+inline constexpr const char* kSuspended = "Suspended the floor to c001.bin.";
+inline constexpr const char* kResumed = "Resumed the floor from c001.bin.";
+inline constexpr const char* kTitleUp = "Title faded in.";
+// The result's report of the state a dive ended in.
+inline constexpr const char* kDiveEnded = "Dive ended:";
+
 struct ProgramRun {
     bool timedOut = false;  // killed at the limit
     bool reached = false;   // runProgramUntil: what it waited for came

@@ -31,6 +31,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using SmokeTest::kDiveEnded;
+using SmokeTest::kResumed;
+using SmokeTest::kSuspended;
+using SmokeTest::kTitleUp;
 using SmokeTest::Saves;
 using SmokeTest::WatchedProgram;
 
@@ -45,11 +49,7 @@ constexpr int kOnTheFloor = 1400;
 // Waits for the program's stages: generous, since a loaded machine or a sanitizer slows it.
 constexpr auto kLimit = std::chrono::milliseconds(300s);
 
-constexpr const char* kDiveEnded = "Dive ended: ";
 constexpr const char* kRecorded = "c000.bin: the program ended before the dive's result was left";
-constexpr const char* kSuspended = "Suspended the floor to c001.bin.";
-constexpr const char* kResumed = "Resumed the floor from c001.bin.";
-constexpr const char* kTitleUp = "Title faded in.";
 
 // On a floor from read `read`: the menu's "中断" (its fourth entry), "断念する" (the second), and
 // "はい"; the result follows.

@@ -43,6 +43,10 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Fenwarrow::CGameSaveController;
 using SmokeTest::CommonSaveReader;
+using SmokeTest::kResumed;
+using SmokeTest::kSuspended;
+using SmokeTest::kSuspending;
+using SmokeTest::kTitleUp;
 using SmokeTest::Saves;
 using SmokeTest::WatchedProgram;
 
@@ -74,11 +78,6 @@ constexpr int64_t kKillSpreadUs = 8000;
 constexpr int64_t kEarlySpreadUs = 2000;
 // Kills judged from one fresh run folder.
 constexpr int kChainKills = 3;
-
-constexpr const char* kSuspending = "Suspending the floor to c001.bin.";
-constexpr const char* kSuspended = "Suspended the floor to c001.bin.";
-constexpr const char* kResumed = "Resumed the floor from c001.bin.";
-constexpr const char* kTitleUp = "Title faded in.";
 
 // The first entry: the floor offered, or else a new game.
 std::string titleChoice() {
